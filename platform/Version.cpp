@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+// GCC 12 reports a false "may be used uninitialized" inside <regex> when built with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 namespace OVN::GP {
 
