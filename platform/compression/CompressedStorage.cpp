@@ -399,7 +399,7 @@ void CompressedStorage::releaseChunkStorage()
 
 uint64_t CompressedStorage::read(void* destination, uint64_t count)
 {
-    if (!good())
+    if (!good() || (!destination && count != 0))
         return 0;
     if (!flushChunk()) {
         m_state = kStateError;
@@ -421,7 +421,7 @@ uint64_t CompressedStorage::read(void* destination, uint64_t count)
         const uint64_t chunkEnd = m_chunkStart + m_chunk.uncompressedSize;
         const uint64_t inChunk = chunkEnd > m_position ? chunkEnd - m_position : 0;
         const uint64_t piece = std::min(inChunk, count - delivered);
-        const uint64_t got = readFromChunk(out ? out + delivered : nullptr, piece);
+        const uint64_t got = readFromChunk(out + delivered, piece);
         m_position += got;
         if (m_position >= chunkEnd)
             finishReadChunk();

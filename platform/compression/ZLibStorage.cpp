@@ -102,7 +102,8 @@ uint64_t ZLibStorage::read(void* destination, uint64_t count)
 {
     if (!good() || !m_inner)
         return 0;
-    if (destination && count == 0)
+    // Only the final read may come without a buffer.
+    if ((destination && count == 0) || (!destination && count != 0))
         return 0;
     if (!m_streams || !m_streams->inflaterReady) {
         m_state = kStateError;

@@ -203,6 +203,9 @@ TEST(ZLibStorage, OpenTakesTheInnerModeAndStartPosition)
     ASSERT_EQ(zlib.read(back.data(), raw.size()), raw.size());
     EXPECT_EQ(back, raw);
 
+    // Only the final read comes without a buffer.
+    EXPECT_EQ(zlib.read(nullptr, 10), 0u);
+
     // Writing to a stream opened for reading only is refused.
     uint8_t byte = 0;
     EXPECT_EQ(zlib.write(&byte, 1), 0u);
