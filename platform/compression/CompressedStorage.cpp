@@ -187,7 +187,8 @@ bool CompressedStorage::openWriteChunk()
     m_level = std::clamp(m_level, 0, 9);
     releaseChunkStorage();
     m_chunkOpen = false;
-    m_window.open(m_outer, false, static_cast<uint64_t>(static_cast<uint32_t>(m_outer->tell32())), 0);
+    const uint64_t payloadStart = static_cast<uint32_t>(m_outer->tell32());
+    m_window.open(m_outer, false, payloadStart, 0); // unbounded while writing
     if (m_method == kCompressionZlib) {
         m_zlib = std::make_unique<ZLibStorage>(m_level);
         if (!m_zlib->open(&m_window, 0)) {

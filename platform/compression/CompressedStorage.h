@@ -85,8 +85,6 @@ public:
     // outer storage.
     void seek(int64_t offset, int32_t origin) override;
 
-    bool documentHeaderDone() const { return m_documentHeaderDone; }
-
 private:
     struct ChunkRecord {
         uint32_t id = kChunkIdGeneric;

@@ -258,8 +258,9 @@ TEST(CompressedStorageFuzz, ChunkHeadersWithRandomFields)
             }
             builder.u32(random()).u32(methods[random() % 4]);
             // Sizes: small, near the data, or anything.
-            const uint32_t sizes[] = {static_cast<uint32_t>(random() % 64), static_cast<uint32_t>(packed.size()),
-                                      2000, static_cast<uint32_t>(random())};
+            const uint32_t sizes[] = {static_cast<uint32_t>(random() % 64),
+                                      static_cast<uint32_t>(packed.size()), 2000,
+                                      static_cast<uint32_t>(random())};
             builder.u32(sizes[random() % 4]).u32(sizes[random() % 4]);
             if (random() % 2)
                 builder.raw(packed);

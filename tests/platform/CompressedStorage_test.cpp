@@ -111,7 +111,9 @@ TEST(CompressedStorage, WritesTheDocumentLayout)
             s.write("hello", 5);
         },
         "Rack", 7);
-    const Bytes expected = DocumentBuilder{}.header("Rack", 7).chunk(kInfo, kCompressionNone, Bytes{'h', 'e', 'l', 'l', 'o'}, 5).bytes;
+    const Bytes hello{'h', 'e', 'l', 'l', 'o'};
+    const Bytes expected =
+        DocumentBuilder{}.header("Rack", 7).chunk(kInfo, kCompressionNone, hello, 5).bytes;
     EXPECT_EQ(document, expected);
     // The literal bytes of a little-endian document.
     const Bytes start{0x2D, 0x76, 0x6F, 0x2D, 0x02, 0x00, 0x00, 0x00, '#', 'O', 'V', '#'};
@@ -418,7 +420,8 @@ TEST(CompressedStorage, DamagedChunksSetTheErrorState)
     badCheck.back() ^= 0x01;
     Bytes sound = document(packed, size);
     Bytes cutShort(sound.begin(), sound.begin() + 60 + 24 + static_cast<long>(packed.size()) / 2);
-    Bytes storedCut = DocumentBuilder{}.header("Test Document", 5).chunk(kRaw, kCompressionNone, text, size).bytes;
+    Bytes storedCut =
+        DocumentBuilder{}.header("Test Document", 5).chunk(kRaw, kCompressionNone, text, size).bytes;
     storedCut.resize(storedCut.size() - 100);
     struct Case {
         const char* what;

@@ -163,7 +163,8 @@ TEST(CompressedMemoryStream, FollowsTheByteOrderOfABigEndianDocument)
     DocumentBuilder builder;
     builder.bigEndian = true;
     const Bytes payload{0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 'A', 0x00, 0xE9};
-    builder.header(kName, kVersion).chunk(kInfo, kCompressionZlib, compress(payload), static_cast<uint32_t>(payload.size()));
+    builder.header(kName, kVersion)
+        .chunk(kInfo, kCompressionZlib, compress(payload), static_cast<uint32_t>(payload.size()));
     MemoryStream source;
     source.memory().openBuffer(kModeRead, builder.bytes.data(), builder.bytes.size());
     CompressedMemoryStream in;
@@ -184,7 +185,8 @@ TEST(CompressedMemoryStream, StoredStringCountBeyondTheDataGivesAnError)
     payload.u32(0xFFFFFFF0).raw("only a few bytes");
     const Bytes document = DocumentBuilder{}
                                .header(kName, kVersion)
-                               .chunk(kInfo, kCompressionZlib, compress(payload.bytes), static_cast<uint32_t>(payload.bytes.size()))
+                               .chunk(kInfo, kCompressionZlib, compress(payload.bytes),
+                                      static_cast<uint32_t>(payload.bytes.size()))
                                .bytes;
     MemoryStream source;
     Bytes copy = document;
