@@ -25,8 +25,6 @@ inline constexpr uint32_t kChunkBlockMagic = 0xD6546362u;
 inline constexpr uint32_t kChunkBlockMagicAlternate = 0x56546362u;
 inline constexpr uint32_t kChunkBlockMagicOld = 0xDEADBEEFu;
 inline constexpr uint32_t kChunkBlockFormat = 2;
-inline constexpr int32_t kChunkBlockHeaderSize = 20;
-inline constexpr int32_t kChunkBlockLegacyHeaderSize = 8;
 
 // State shared by reader and writer. Positions are the storage's 32-bit positions, absolute
 // from the start of the storage; -1 stands for "no storage".
