@@ -1,5 +1,5 @@
 #pragma once
-// Lower-case hexadecimal message digests (OpenSSL libcrypto).
+// Lower-case hexadecimal message digests (OpenSSL libcrypto). Any thread.
 
 #include <cstdint>
 #include <string>

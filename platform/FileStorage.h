@@ -30,16 +30,22 @@ public:
     uint64_t write(const void* source, uint64_t count) override;
     int64_t tell() override;
     void seek(int64_t offset, int32_t origin) override;
+    // Bytes from the position to the file's current end; -1 when not open or not a regular file.
+    int64_t remaining() override;
 
     const std::u16string& path() const { return m_path; }
     // Size of the file as the file system reported it right after opening.
     uint64_t size() const { return m_size; }
 
 private:
+    enum class LastOp { None, Read, Write };
+    void switchTo(LastOp op);
+
     std::u16string m_path;
     std::FILE* m_file = nullptr;
     uint64_t m_size = 0;
     bool m_locked = false;
+    LastOp m_lastOp = LastOp::None;
 };
 
 } // namespace OVN::GP

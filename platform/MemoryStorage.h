@@ -25,6 +25,7 @@ public:
     uint64_t write(const void* source, uint64_t count) override;
     int64_t tell() override;
     void seek(int64_t offset, int32_t origin) override;
+    int64_t remaining() override;
 
     uint8_t* data() { return m_data; }
     const uint8_t* data() const { return m_data; }
@@ -34,6 +35,9 @@ public:
     bool owned() const { return m_owned; }
 
 private:
+    // Size of the grown block for a write that needs `needed` bytes; 0 when it cannot grow.
+    uint64_t grownSize(uint64_t needed) const;
+
     bool m_owned = false;
     uint8_t* m_data = nullptr;
     uint64_t m_size = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // A modal message box with a button set, a default button and an icon. The window framework
-// installs the process-wide handler that shows it; without one, the text goes to the
-// standard error stream and the default answer is returned.
+// installs the process-wide handler that shows it; without one, the caption and text go to the
+// standard error stream and the preselected button is the answer (the requested default when
+// the set has it, else the set's first button). Any thread; the handler runs on the caller's.
 
 #include <cstddef>
 #include <functional>

@@ -22,12 +22,17 @@ public:
     uint64_t write(const void* source, uint64_t count) override;
     int64_t tell() override;
     void seek(int64_t offset, int32_t origin) override;
+    int64_t remaining() override;
 
     IStorage* inner() const { return m_inner; }
     uint64_t start() const { return m_start; }
     uint64_t length() const { return m_length; }
 
 private:
+    int64_t innerPosition() const;
+    // True when the inner position q lies before the window or past its end.
+    bool outsideWindow(int64_t q) const;
+
     IStorage* m_inner = nullptr;
     bool m_ownsInner = false;
     uint64_t m_start = 0;

@@ -52,6 +52,14 @@ public:
     bool canHold(uint64_t count) const;
 
 protected:
+    template <class T>
+    T readValue();
+    template <class T>
+    uint64_t writeValue(T value);
+    // Reads byteCount bytes into out, bounded by the bytes that remain (see above); false
+    // (storage in the error state, out empty) when they cannot all be there.
+    bool readCountedBytes(uint64_t byteCount, std::string& out);
+
     IStorage* m_storage;
     int32_t m_byteOrder = kByteOrderNative;
 };

@@ -39,6 +39,12 @@ std::string asciiOnly(const std::string& text);
 std::string asciiOnly(const char* text);
 std::string asciiOnly(const char* text, size_t length);
 
+// Extracts a T at pos with a string stream over asciiOnly(text). ok: the extraction
+// succeeded; end: the position after it (text length at the end of the text), npos on
+// failure; out written only on success. Instantiated for float and unsigned.
+template <class T>
+void parseNumberAt(const std::string& text, T& out, bool& ok, size_t& end, size_t pos, bool hex);
+
 // Number at a position: index just after the number, or npos (out untouched).
 size_t parseFloatAt(const std::string& text, float& out, size_t pos);
 size_t parseUIntAt(const std::string& text, unsigned& out, size_t pos);
