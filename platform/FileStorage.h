@@ -1,6 +1,6 @@
 #pragma once
 // A storage over a buffered C file; optionally holds an exclusive lock on the whole file
-// (shared with other processes) until it is closed.
+// (shared with other processes) until it is closed. Used by one thread at a time.
 
 #include "platform/IStorage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A stream that carries its own file storage: construct, open the storage, read or write,
-// close.
+// close. Used by one thread at a time.
 
 #include "platform/FileStorage.h"
 #include "platform/Stream.h"

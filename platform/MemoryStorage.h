@@ -1,6 +1,7 @@
 #pragma once
 // A storage over a block of memory: either the caller's block (fixed size) or an owned
-// block that grows in whole steps or by a factor. Blocks stay below 4 GiB.
+// block that grows in whole steps or by a factor. Blocks stay below 4 GiB. Used by one
+// thread at a time.
 
 #include "platform/IStorage.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A stream that carries its own memory storage (closed until its owner opens it).
+// Used by one thread at a time.
 
 #include "platform/MemoryStorage.h"
 #include "platform/Stream.h"

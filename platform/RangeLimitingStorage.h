@@ -1,7 +1,8 @@
 #pragma once
 // A window onto another storage: reads are limited to [start, start + length)
 // (length 0: to the inner storage's end); positions are relative to the window start.
-// Window arithmetic uses the inner storage's 32-bit position.
+// Window arithmetic uses the inner storage's 32-bit position. Used by one thread at a time,
+// the same as its inner storage.
 
 #include "platform/IStorage.h"
 

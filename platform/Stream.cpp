@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace OVN::GP {
 
@@ -80,11 +79,14 @@ bool Stream::canHold(uint64_t count) const
     return remaining < 0 || static_cast<uint64_t>(remaining) >= count;
 }
 
-bool Stream::readCountedBytes(uint64_t byteCount, std::string& out)
+template <class Text>
+bool Stream::readCountedUnits(uint64_t count, Text& out)
 {
+    constexpr uint64_t unitSize = sizeof(typename Text::value_type);
     out.clear();
-    if (byteCount == 0)
+    if (count == 0)
         return true;
+    const uint64_t byteCount = count * unitSize; // count is a stored u32: no overflow
     const int64_t remaining = m_storage->remaining();
     if (remaining >= 0) {
         if (static_cast<uint64_t>(remaining) < byteCount) {
@@ -92,19 +94,18 @@ bool Stream::readCountedBytes(uint64_t byteCount, std::string& out)
             return false;
         }
         // The storage vouches for the bytes; a short read still leaves the rest zero.
-        out.assign(byteCount, '\0');
+        out.assign(count, 0);
         m_storage->read(out.data(), byteCount);
         return true;
     }
     // Size unknown: grow only by what really arrives.
-    while (out.size() < byteCount) {
-        const uint64_t step = std::min<uint64_t>(kUnboundedReadStep, byteCount - out.size());
+    constexpr uint64_t stepUnits = kUnboundedReadStep / unitSize;
+    while (out.size() < count) {
+        const uint64_t step = std::min<uint64_t>(stepUnits, count - out.size());
         const size_t done = out.size();
         out.resize(done + step);
-        const uint64_t got = m_storage->read(out.data() + done, step);
-        if (got != step) {
-            out.clear();
-            out.shrink_to_fit();
+        if (m_storage->read(out.data() + done, step * unitSize) != step * unitSize) {
+            Text().swap(out);
             m_storage->setState(kStateError);
             return false;
         }
@@ -118,7 +119,7 @@ std::string Stream::readString()
     if (!m_storage)
         return text;
     const uint32_t count = readUInt32();
-    readCountedBytes(count, text);
+    readCountedUnits(count, text);
     return text;
 }
 
@@ -138,11 +139,9 @@ std::string Stream::readUtf16String()
     const uint32_t count = readUInt32();
     if (count == 0)
         return {};
-    std::string bytes;
-    if (!readCountedBytes(uint64_t(count) * 2, bytes))
+    std::u16string units;
+    if (!readCountedUnits(count, units))
         return {};
-    std::u16string units(count, u'\0');
-    std::memcpy(units.data(), bytes.data(), uint64_t(count) * 2);
     if (m_byteOrder != kByteOrderNative)
         for (char16_t& unit : units)
             unit = static_cast<char16_t>(swapBytes(static_cast<uint16_t>(unit)));

@@ -3,7 +3,9 @@
 // byte strings, UTF-16 strings) in a chosen byte order. Single-threaded.
 //
 // Counts and lengths read from a stream are outside input: a string whose stored count
-// exceeds the bytes that remain sets the storage's error state and reads as empty.
+// exceeds the bytes that remain sets the storage's error state and reads as empty. Where the
+// storage cannot tell how many bytes remain, the string is read in bounded steps, so memory
+// follows the bytes that really arrive, not the stored count.
 
 #include "platform/IStorage.h"
 
@@ -56,9 +58,10 @@ protected:
     T readValue();
     template <class T>
     uint64_t writeValue(T value);
-    // Reads byteCount bytes into out, bounded by the bytes that remain (see above); false
+    // Reads count units into out, bounded by the bytes that remain (see above); false
     // (storage in the error state, out empty) when they cannot all be there.
-    bool readCountedBytes(uint64_t byteCount, std::string& out);
+    template <class Text>
+    bool readCountedUnits(uint64_t count, Text& out);
 
     IStorage* m_storage;
     int32_t m_byteOrder = kByteOrderNative;

@@ -375,8 +375,15 @@ std::string decodeToUtf8(const char* bytes, size_t length, uint32_t code)
     case 1: // the ANSI code page of a Western system
     case 3:
         return convertWithIconv("CP1252", bytes, used, true);
-    case 2:
-        return convertWithIconv("MACINTOSH", bytes, used, false);
+    case 2: {
+        // glibc's table differs from the system's in two places: 0xC6 is the increment sign
+        // (not Greek capital delta) and 0xF0 is U+F8FF (not U+E01E). Neither output can come
+        // from any other byte, so they are swapped afterwards.
+        std::string text = convertWithIconv("MACINTOSH", bytes, used, false);
+        replaceAll(text, "\xCE\x94", "\xE2\x88\x86");
+        replaceAll(text, "\xEE\x80\x9E", "\xEF\xA3\xBF");
+        return text;
+    }
     case 5:
         return convertWithIconv("UTF-7", bytes, used, false);
     default:
