@@ -92,6 +92,17 @@ int32_t entryKey(const Storage& s, int32_t entry)
     return entry >= 0 && entry < s.propertiesMap.size() ? s.propertiesMap.getInt(entry, Col::EntryKey) : -1;
 }
 
+// Takes the item out of every usage list it is in through its entries and attributes.
+void dropMemberships(Storage& s, int32_t item)
+{
+    metakit::View properties = s.items.subview(item, Col::ItemProperties);
+    for (int i = 0; i < properties.size(); ++i)
+        s.updateEntryUsage(properties.getInt(i, 0), item, false);
+    metakit::View own = s.items.subview(item, Col::ItemAttributes);
+    for (int i = 0; i < own.size(); ++i)
+        s.updateUsedBy(s.attributes, own.getInt(i, 0), Col::TextUsedBy, item, false);
+}
+
 Value readValue(Storage& s, int32_t entry)
 {
     const int32_t value = s.propertiesMap.getInt(entry, Col::EntryValue);
@@ -229,6 +240,9 @@ int32_t findItemByValue(int32_t entry)
         if (s->deadItems.size() > 0) {
             item = s->deadItems.getInt(0, 0);
             s->deadItems.removeAt(0);
+            // Whatever was given to the deleted item since its deletion goes with its old
+            // content, so that no usage list keeps naming it.
+            dropMemberships(*s, item);
             s->items.setAt(item, row);
         } else {
             item = s->items.add(row);
@@ -411,15 +425,10 @@ void removeItem(int32_t item)
     Access s("removeItem");
     if (!s || !s.item(item))
         return;
-    metakit::View properties = s->items.subview(item, Col::ItemProperties);
-    for (int i = 0; i < properties.size(); ++i)
-        s->updateEntryUsage(properties.getInt(i, 0), item, false);
-    metakit::View own = s->items.subview(item, Col::ItemAttributes);
-    for (int i = 0; i < own.size(); ++i)
-        s->updateUsedBy(s->attributes, own.getInt(i, 0), Col::TextUsedBy, item, false);
+    dropMemberships(*s, item);
     s->items.setInt(item, Col::ItemIdentifier, -1);
-    properties.setSize(0);
-    own.setSize(0);
+    s->items.subview(item, Col::ItemProperties).setSize(0);
+    s->items.subview(item, Col::ItemAttributes).setSize(0);
     if (s->deadItems.findInt(0, item) < 0)
         s->deadItems.add(metakit::Row().setInt("Index", item));
 }
