@@ -226,10 +226,11 @@ ItemMask evaluateListMembership(int32_t key, const StringList& texts, int32_t mo
             if (entry < 0 || s.propertiesMap.getInt(entry, Col::EntryType) != TypeTextList)
                 continue; // a single text of the key is one of the given texts
             metakit::View elements = s.propertyStringLists.subview(s.propertiesMap.getInt(entry, Col::EntryValue), Col::ListValues);
-            const size_t n = static_cast<size_t>(elements.size());
-            if (n == 1)
+            if (elements.size() == 1)
                 continue;
-            bool keep = n <= accepted.size();
+            // Every element must be one of the given texts. (A list longer than the given
+            // texts may still qualify: it can hold one text more than once.)
+            bool keep = true;
             for (int i = 0; keep && i < elements.size(); ++i)
                 keep = std::binary_search(accepted.begin(), accepted.end(), elements.getInt(i, 0));
             if (!keep)
