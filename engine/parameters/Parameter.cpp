@@ -157,9 +157,13 @@ void Parameter<T>::writeModulated(T value)
 template <class T>
 void Parameter<T>::assign(T value, bool apply)
 {
-    m_value.store(value, std::memory_order_relaxed);
+    // The effect first, the record second: a poll on another thread that meets the
+    // assignment half done then reads the new value back from the effect and records it,
+    // instead of taking the effect's old value for a change made inside the effect and
+    // writing it back over the new one.
     if (apply)
         writeModulated(value);
+    m_value.store(value, std::memory_order_relaxed);
     finishAssignment(apply);
 }
 
