@@ -478,14 +478,18 @@ bool Parameter<T>::readBinary(OVN::GP::Stream& stream)
     } else {
         valueBlock.read(v);
     }
-    {
+    // A value block that ends after its field (or holds nothing at all) carries no nested
+    // blocks: they count as empty.
+    const bool nestedBlocks = valueBlock.isValid() && stream.storage() != nullptr
+                              && stream.storage()->tell32() < valueBlock.endPosition();
+    if (nestedBlocks) {
         ChunkBlockRead adaptorBlock(stream);
         if (!adaptorBlock.isEmpty() && m_valueAdaptor != nullptr)
             m_valueAdaptor->readBinary(stream);
         if (!adaptorBlock.finish())
             return false;
     }
-    {
+    if (nestedBlocks) {
         ChunkBlockRead converterBlock(stream);
         if (m_streamConverter != nullptr) {
             if (!converterBlock.isEmpty())
@@ -494,6 +498,8 @@ bool Parameter<T>::readBinary(OVN::GP::Stream& stream)
             if (!converterBlock.finish())
                 return false;
         }
+    } else if (m_streamConverter != nullptr) {
+        v = m_streamConverter->fromStored(v);
     }
     setValue(v);
     return true;
