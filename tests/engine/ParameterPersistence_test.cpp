@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,10 +86,17 @@ protected:
     std::unique_ptr<Document> doc;
 };
 
+// A temporary file name of this process (test programs run side by side).
+std::string uniqueTempPath(const std::string& name)
+{
+    static int counter = 0;
+    return testing::TempDir() + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" + name;
+}
+
 // Runs xmllint's XPath evaluation on the XML text.
 std::string xpath(const std::string& xml, const std::string& expression)
 {
-    const std::string path = testing::TempDir() + "param_xpath.xml";
+    const std::string path = uniqueTempPath("param_xpath.xml");
     std::ofstream(path) << xml;
     const std::string command = "xmllint --xpath '" + expression + "' " + path + " 2>/dev/null";
     std::string out;
@@ -279,7 +288,7 @@ struct Reader {
 // Python's struct module describes the blocks: one line per block header and field.
 std::string describeWithPython(const std::vector<uint8_t>& bytes, const std::string& fieldFormats)
 {
-    const std::string path = testing::TempDir() + "param_chunk.bin";
+    const std::string path = uniqueTempPath("param_chunk.bin");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::string script =
         "import struct,sys\n"
@@ -292,7 +301,7 @@ std::string describeWithPython(const std::vector<uint8_t>& bytes, const std::str
         "  else:\n"
         "    (x,)=struct.unpack_from('<'+f,d,p); print(f, round(x,6) if f=='f' else x); p+=struct.calcsize(f)\n"
         "print('end', p, len(d))\n";
-    const std::string scriptPath = testing::TempDir() + "param_chunk.py";
+    const std::string scriptPath = uniqueTempPath("param_chunk.py");
     std::ofstream(scriptPath) << script;
     const std::string command = std::string(VT_PYTHON) + " " + scriptPath + " " + path + " " + fieldFormats;
     std::string out;
