@@ -193,13 +193,13 @@ TEST_F(ParameterXml, RefusalsAndLenientValues)
         {"no value", "id=St", "remote-min=0 remote-max=1", false, 5, 0.0f},
         {"range on the element itself", "id=St value=2 remote-min=0.4 remote-max=1", nullptr, true, 2, 0.4f},
     };
-    auto setAttributes = [](Node node, const std::string& spec) {
+    auto setAttributes = [](Node node, const std::string& text) {
         size_t start = 0;
-        while (start < spec.size()) {
-            size_t end = spec.find(' ', start);
+        while (start < text.size()) {
+            size_t end = text.find(' ', start);
             if (end == std::string::npos)
-                end = spec.size();
-            const std::string pair = spec.substr(start, end - start);
+                end = text.size();
+            const std::string pair = text.substr(start, end - start);
             const size_t eq = pair.find('=');
             node.setAttribute(pair.substr(0, eq).c_str(), pair.substr(eq + 1));
             start = end + 1;
