@@ -24,7 +24,8 @@ TEST(MessageBoxThreads, SetAndClearRaceWithShow)
     std::thread installer([&] {
         while (ready.load() < kCallers)
             std::this_thread::yield();
-        for (int i = 0; i < 2000; ++i) {
+        // Keep going until a caller has met a handler at least once, however the threads are scheduled.
+        for (int i = 0; i < 2000 || (handled.load() == 0 && i < 10'000'000); ++i) {
             const int answer = 2 + i % 5;
             setMessageBoxHandler([&handled, answer](const std::string& text, int, int, int, const std::string&) {
                 handled.fetch_add(1, std::memory_order_relaxed);
