@@ -1,9 +1,9 @@
 #include "platform/WmiQuery.h"
 
 #include "platform/TextConversion.h"
+#include "platform/detail/SystemRoot.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,13 +20,6 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// Where "/" lies for the providers.
-fs::path systemRoot()
-{
-    const char* root = std::getenv(WmiQuery::kRootVariable);
-    return (root && root[0] == '/') ? fs::path(root) : fs::path("/");
 }
 
 // A small kernel text file, trailing white space removed, malformed UTF-8 dropped; false when it
@@ -206,7 +199,7 @@ std::vector<WmiObjectPtr> WmiQuery::instances(const std::string& className) cons
         if (!equalsIgnoringCase(className, provider.className))
             continue;
         std::vector<WmiObjectPtr> objects;
-        for (WmiObject& object : provider.instances(systemRoot()))
+        for (WmiObject& object : provider.instances(detail::systemRoot()))
             objects.push_back(std::make_shared<const WmiObject>(std::move(object)));
         WmiEnumerator enumerator(std::move(objects));
         std::vector<WmiObjectPtr> result;

@@ -7,6 +7,7 @@
 //                                when the firmware table is there; unreadable fields are "")
 //   Win32_DiskDrive              Index, DeviceID, Model, SerialNumber (one instance per
 //                                disk that is not a virtual device, indexed in name order)
+// Tests point the environment variable VT_SYSTEM_ROOT at a folder that stands for "/".
 // Class and property names compare without regard to letter case. A query belongs to the thread
 // that created it; different threads use different queries.
 
@@ -80,9 +81,6 @@ public:
 
     // The namespace every query of this system uses.
     static constexpr const char* kDefaultNamespace = "ROOT\\CIMV2";
-    // Environment variable naming a folder that stands for "/" when the providers read /sys and
-    // /dev (tests point it at a fixture).
-    static constexpr const char* kRootVariable = "VT_WMI_ROOT";
 
 private:
     bool connected_ = false;

@@ -52,12 +52,12 @@ protected:
         link(byId / "ata-Samsung_SSD_860_EVO_500GB_S3Z1NB0K123456X", "../../sda");
         link(byId / "ata-Samsung_SSD_860_EVO_500GB_S3Z1NB0K123456X-part1", "../../sda1");
         link(byId / "wwn-0x5002538e40a1b2c3", "../../sda");
-        ::setenv(WmiQuery::kRootVariable, root.c_str(), 1);
+        ::setenv("VT_SYSTEM_ROOT", root.c_str(), 1);
     }
 
     void TearDown() override
     {
-        ::unsetenv(WmiQuery::kRootVariable);
+        ::unsetenv("VT_SYSTEM_ROOT");
         fs::remove_all(root);
     }
 
@@ -153,7 +153,7 @@ TEST_F(WmiFixture, UnknownNamespaceAndClass)
 // On this machine: the product's vendor and name are what the kernel's firmware files say.
 TEST(WmiQuery, MatchesThisMachine)
 {
-    ::unsetenv(WmiQuery::kRootVariable);
+    ::unsetenv("VT_SYSTEM_ROOT");
     WmiQuery query(WmiQuery::kDefaultNamespace);
     const auto products = query.instances("Win32_ComputerSystemProduct");
     if (!fs::is_directory("/sys/class/dmi/id")) {
