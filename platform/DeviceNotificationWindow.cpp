@@ -1,7 +1,7 @@
 #include "platform/DeviceNotificationWindow.h"
 
 #include "platform/DeviceNotificationListener.h"
-#include "platform/Init.h"
+#include "platform/ApplicationIdentity.h"
 #include "platform/ThreadName.h"
 #include "platform/detail/MountTable.h"
 #include "platform/detail/SystemRoot.h"
