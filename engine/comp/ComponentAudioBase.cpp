@@ -503,9 +503,13 @@ bool ComponentAudioBase::readBinary(OVN::GP::Stream& stream)
     uint32_t count = 0;
     block.read(count);
     for (uint32_t i = 0; i < count; ++i) {
+        // The stored count is outside data: entries lie inside the list's block, and once
+        // none is left the remaining ones are missing and their parameters keep their values
+        // (the blocks that follow the list are not taken for entries).
+        OVN::GP::IStorage* storage = stream.storage();
+        if (!block.isValid() || storage == nullptr || storage->tell32() >= block.endPosition())
+            break;
         ChunkBlockRead entry(stream);
-        // The stored count is outside data: once no entry block is left, the remaining
-        // entries are missing and their parameters keep their values.
         if (!entry.isValid())
             break;
         std::string shortId;
