@@ -157,9 +157,13 @@ void Parameter<T>::writeModulated(T value)
 template <class T>
 void Parameter<T>::assign(T value, bool apply)
 {
-    m_value.store(value, std::memory_order_relaxed);
+    // The effect first, the record second: a poll on another thread that meets the
+    // assignment half done then reads the new value back from the effect and records it,
+    // instead of taking the effect's old value for a change made inside the effect and
+    // writing it back over the new one.
     if (apply)
         writeModulated(value);
+    m_value.store(value, std::memory_order_relaxed);
     finishAssignment(apply);
 }
 
@@ -474,14 +478,18 @@ bool Parameter<T>::readBinary(OVN::GP::Stream& stream)
     } else {
         valueBlock.read(v);
     }
-    {
+    // A value block that ends after its field (or holds nothing at all) carries no nested
+    // blocks: they count as empty.
+    const bool nestedBlocks = valueBlock.isValid() && stream.storage() != nullptr
+                              && stream.storage()->tell32() < valueBlock.endPosition();
+    if (nestedBlocks) {
         ChunkBlockRead adaptorBlock(stream);
         if (!adaptorBlock.isEmpty() && m_valueAdaptor != nullptr)
             m_valueAdaptor->readBinary(stream);
         if (!adaptorBlock.finish())
             return false;
     }
-    {
+    if (nestedBlocks) {
         ChunkBlockRead converterBlock(stream);
         if (m_streamConverter != nullptr) {
             if (!converterBlock.isEmpty())
@@ -490,6 +498,8 @@ bool Parameter<T>::readBinary(OVN::GP::Stream& stream)
             if (!converterBlock.finish())
                 return false;
         }
+    } else if (m_streamConverter != nullptr) {
+        v = m_streamConverter->fromStored(v);
     }
     setValue(v);
     return true;

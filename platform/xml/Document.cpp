@@ -16,6 +16,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -116,12 +117,13 @@ bool serialize(xercesc::DOMDocument* document, xercesc::MemBufFormatTarget& targ
 } // namespace
 
 // The parser and the objects it refers to for the whole life of the parsed document.
+// The helpers come first so that they outlive the parser that points at them.
 struct Document::Parser {
-    xercesc::XercesDOMParser parser;
     EmptyEntityResolver resolver;
     xercesc::SecurityManager security;
     // Throws on the first fatal error; errors and warnings are ignored.
     xercesc::HandlerBase errors;
+    xercesc::XercesDOMParser parser;
 
     Parser()
     {
@@ -289,7 +291,9 @@ bool Document::writeFile(const std::u16string& path)
 
     // The text goes to a temporary file beside the target, which replaces the target only
     // once it is complete: a failed write never leaves a truncated document behind.
-    const std::u16string temporaryPath = path + u"." + GP::utf8ToWide(std::to_string(::getpid())) + u".tmp";
+    static std::atomic<uint32_t> s_temporaryCount{0};
+    const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(++s_temporaryCount) + ".tmp";
+    const std::u16string temporaryPath = path + GP::utf8ToWide(suffix);
     const std::filesystem::path temporaryFile(GP::wideToUtf8(temporaryPath));
     GP::FileStream file;
     if (!file.open(temporaryPath, GP::kModeWrite))
