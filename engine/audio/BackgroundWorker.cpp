@@ -48,13 +48,7 @@ void BackgroundWorker::run()
 {
     OVN::GP::setCurrentThreadName("VT Background");
     while (!m_stop.load()) {
-        bool woken = false;
-        try {
-            woken = m_event.waitFor(kIdleSlice);
-        } catch (const std::exception&) {
-            // A refused wait: sleep the slice instead of spinning.
-            std::this_thread::sleep_for(kIdleSlice);
-        }
+        const bool woken = m_event.waitFor(kIdleSlice);
         if (woken && !m_stop.load())
             runRound();
     }

@@ -5,7 +5,7 @@
 // until the audio thread is out of that unit. wake() is safe on the audio thread; add and
 // remove run on the user-interface thread and wait for the worker's mutex.
 
-#include "engine/comp/detail/AutoResetEvent.h"
+#include "sys/thread/AutoResetEvent.h"
 
 #include <atomic>
 #include <mutex>
@@ -62,7 +62,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Registration> m_registrations;
     std::string m_lastError;
-    OVN::VLTR::COMP::detail::AutoResetEvent m_event;
+    sys::thread::AutoResetEvent m_event;
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_rounds{0};
     std::thread m_thread;

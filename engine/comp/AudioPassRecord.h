@@ -4,7 +4,7 @@
 // (enter/leave, never blocking, never failing), and the worker waits until the audio thread
 // is out of the unit before it works on the unit's data (waitForAudioPass/endService).
 
-#include "engine/comp/detail/AutoResetEvent.h"
+#include "sys/thread/AutoResetEvent.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +37,7 @@ public:
     }
 
     // Worker: marks the unit as in service and returns once the audio thread is not inside
-    // the unit (at once when it is not). Throws std::system_error when the wait fails.
+    // the unit (at once when it is not).
     void waitForAudioPass();
     // Worker, after its work on the unit.
     void endService() noexcept { m_inService.store(0); }
@@ -48,7 +48,7 @@ public:
     bool waiting() const noexcept { return m_waiting.load() != 0; }
 
 private:
-    detail::AutoResetEvent m_event;
+    sys::thread::AutoResetEvent m_event;
     std::atomic<uint8_t> m_processed{0};   // set by every pass, cleared by a waiter
     std::atomic<uint8_t> m_inAudioPass{0}; // 1 while the audio thread is inside the unit
     std::atomic<uint8_t> m_inService{0};   // 1 while the worker works on the unit

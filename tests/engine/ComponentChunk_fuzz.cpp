@@ -6,6 +6,7 @@
 #include "engine/comp/ComponentPreset.h"
 #include "platform/MemoryStream.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ std::vector<uint8_t> mutate(std::vector<uint8_t> bytes, std::mt19937& random)
 
 class ComponentChunkFuzz : public testing::Test {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OVN::XML::initialize()); }
+    static void TearDownTestSuite() { OVN::XML::terminate(); }
     ComponentChunkFuzz() { root.adopt(&rack); }
     void SetUp() override { FakeRoot::installLookup(); }
     void TearDown() override { FakeRoot::removeLookup(); }

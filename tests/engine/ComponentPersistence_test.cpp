@@ -7,6 +7,7 @@
 #include "platform/MemoryStream.h"
 #include "platform/TextConversion.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 class PersistenceTest : public testing::Test {
 protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OVN::XML::initialize()); }
+    static void TearDownTestSuite() { OVN::XML::terminate(); }
     PersistenceTest() { root.adopt(&rack); }
     void SetUp() override { FakeRoot::installLookup(); }
     void TearDown() override { FakeRoot::removeLookup(); }
