@@ -363,12 +363,12 @@ void Component::enterChain()
 {
     if (m_audio)
         m_audio->registerBackgroundWork();
-    m_inChain = true;
+    m_inChain.store(true, std::memory_order_release);
 }
 
 void Component::leaveChain()
 {
-    m_inChain = false;
+    m_inChain.store(false, std::memory_order_release);
 }
 
 void Component::leaveRack()

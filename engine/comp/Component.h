@@ -92,7 +92,7 @@ public:
     virtual void setVisible(bool visible) { m_visible = visible; }
     virtual void enterChain();
     virtual void leaveChain();
-    bool isInChain() const override { return m_inChain; }
+    bool isInChain() const override { return m_inChain.load(std::memory_order_acquire); }
     virtual bool isOutOfChain() const { return !isInChain(); }
     virtual void switchOff(bool fade);
     virtual void switchOn(bool fade);
@@ -217,7 +217,8 @@ protected:
     OVN::VLTR::DB::Rack* m_rack = nullptr;
     OVN::VLTR::DB::ComponentContainer* m_parentContainer = nullptr;
     bool m_visible = true;
-    bool m_inChain = false;
+    // Also read on the audio thread (a parameter's modulation asks whether its unit runs).
+    std::atomic<bool> m_inChain{false};
     bool m_acceptStoredUuid = true;
     bool m_presetLoading = false;
     std::atomic<bool> m_assignmentsChanged{false};

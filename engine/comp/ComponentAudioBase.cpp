@@ -404,8 +404,8 @@ void ComponentAudioBase::startInRack()
         e->initialize();
         if (m_database != nullptr)
             prepare(m_database->sampleRate(), m_database->blockSize());
-        applyModulation();
     }
+    applyModulation();
     if (m_owner != nullptr && !m_owner->hasOnOffSwitch())
         switchOn(true);
 }
