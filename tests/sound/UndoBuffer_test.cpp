@@ -457,15 +457,21 @@ TEST_F(UndoBufferTest, ThrowingDiscardDuringPendingClearStillDestroys)
     expectUnlocked();
 }
 
+// Records what the test's own thread hears; the worker's trim passes also lock and unlock the
+// buffer (and so notify) at moments of their own, which this test does not look at.
 class RecordingListener : public UndoListener {
 public:
     void notify(int code, const UndoNotification* payload) override
     {
         for (uint8_t byte : payload->reserved)
             EXPECT_EQ(byte, 0);
-        codes.push_back(code);
+        if (std::this_thread::get_id() == m_owner)
+            codes.push_back(code);
     }
     std::vector<int> codes;
+
+private:
+    const std::thread::id m_owner = std::this_thread::get_id();
 };
 
 TEST_F(UndoBufferTest, ListenersHearEveryChange)
