@@ -1,5 +1,7 @@
 #include "sound/container/RepositoryFactory.h"
 
+#include "sound/container/chunk/BinaryChunkItem.h"
+#include "sound/container/chunk/PresetChunkItem.h"
 #include "sound/container/core/Item.h"
 #include "sound/container/generic/GenericItem.h"
 
@@ -21,7 +23,8 @@ struct GenericChoice {
 // Tested in this order, not in the order of derivation: a base kind listed before a subclass
 // wins for an item that carries both.
 const GenericChoice kGenericChoices[] = {
-    {kKindItem, nullptr}, // placeholder until the classes below exist
+    {kKindPresetChunkItem, makeGeneric<PresetChunkItem>},
+    {kKindBinaryChunkItem, makeGeneric<BinaryChunkItem>},
 };
 
 } // namespace
@@ -39,6 +42,10 @@ std::unique_ptr<Item> RepositoryFactory::createItem(uint32_t kind, uint32_t doma
     switch (kind) {
     case kKindItem:
         return std::make_unique<Item>();
+    case kKindBinaryChunkItem:
+        return std::make_unique<BinaryChunkItem>();
+    case kKindPresetChunkItem:
+        return std::make_unique<PresetChunkItem>();
     default:
         return nullptr;
     }
@@ -47,8 +54,6 @@ std::unique_ptr<Item> RepositoryFactory::createItem(uint32_t kind, uint32_t doma
 std::unique_ptr<Item> RepositoryFactory::createGenericItem(const ItemFrameList& frames)
 {
     for (const GenericChoice& choice : kGenericChoices) {
-        if (!choice.make)
-            continue;
         for (const ItemFrameInfo& frame : frames)
             if (frame.kindId == choice.kind && frame.domainId == kDomainId)
                 return choice.make(frames);
