@@ -3,6 +3,7 @@
 #include "sound/container/chunk/BinaryChunkItem.h"
 #include "sound/container/chunk/PresetChunkItem.h"
 #include "sound/container/core/Item.h"
+#include "sound/container/info/SoundInfoItem.h"
 #include "sound/container/generic/GenericItem.h"
 
 namespace OVN::SOUND {
@@ -25,6 +26,7 @@ struct GenericChoice {
 const GenericChoice kGenericChoices[] = {
     {kKindPresetChunkItem, makeGeneric<PresetChunkItem>},
     {kKindBinaryChunkItem, makeGeneric<BinaryChunkItem>},
+    {kKindSoundInfoItem, makeGeneric<SoundInfoItem>},
 };
 
 } // namespace
@@ -46,6 +48,8 @@ std::unique_ptr<Item> RepositoryFactory::createItem(uint32_t kind, uint32_t doma
         return std::make_unique<BinaryChunkItem>();
     case kKindPresetChunkItem:
         return std::make_unique<PresetChunkItem>();
+    case kKindSoundInfoItem:
+        return std::make_unique<SoundInfoItem>();
     default:
         return nullptr;
     }

@@ -8,8 +8,9 @@
       Reads values from OFFSET: SPEC is a space-separated list of u8 u16 u32 u64 f32 text16
       text8 guid; prints one value per line (text16/text8 as Python repr, guid as the
       canonical text of a GUID stored in field layout).
-  container_dump.py tempo VALUE... -
-      Prints each float's 32-bit pattern in upper-case hexadecimal without leading zeros.
+  container_dump.py tempo VALUE... FILE
+      Prints each float's 32-bit pattern in upper-case hexadecimal without leading zeros
+      (FILE is not read).
 
 Everything is little-endian: struct '<', codecs 'utf-16-le', uuid.UUID(bytes_le=...).
 """
