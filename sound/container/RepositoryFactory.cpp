@@ -2,6 +2,8 @@
 
 #include "sound/container/chunk/BinaryChunkItem.h"
 #include "sound/container/chunk/PresetChunkItem.h"
+#include "sound/container/control/AutomationParameters.h"
+#include "sound/container/control/ControllerAssignments.h"
 #include "sound/container/core/Item.h"
 #include "sound/container/info/SoundInfoItem.h"
 #include "sound/container/generic/GenericItem.h"
@@ -27,6 +29,8 @@ const GenericChoice kGenericChoices[] = {
     {kKindPresetChunkItem, makeGeneric<PresetChunkItem>},
     {kKindBinaryChunkItem, makeGeneric<BinaryChunkItem>},
     {kKindSoundInfoItem, makeGeneric<SoundInfoItem>},
+    {kKindAutomationParameters, makeGeneric<AutomationParameters>},
+    {kKindControllerAssignments, makeGeneric<ControllerAssignments>},
 };
 
 } // namespace
@@ -50,6 +54,10 @@ std::unique_ptr<Item> RepositoryFactory::createItem(uint32_t kind, uint32_t doma
         return std::make_unique<PresetChunkItem>();
     case kKindSoundInfoItem:
         return std::make_unique<SoundInfoItem>();
+    case kKindAutomationParameters:
+        return std::make_unique<AutomationParameters>();
+    case kKindControllerAssignments:
+        return std::make_unique<ControllerAssignments>();
     default:
         return nullptr;
     }
