@@ -83,6 +83,9 @@ public:
     bool setParent(Item* newParent);
     // Takes a child out of the list; nothing when it is not a child.
     std::unique_ptr<Item> removeChild(const Item* child);
+    // Appends under the smallest free key counting up from firstKey; takes the item only on
+    // success.
+    bool appendChildFromKey(uint32_t firstKey, std::unique_ptr<Item>& item);
 
     // Reads the payloads that a filtered read skipped, from the stream that read the tree.
     Status loadDeferred(GP::Stream& stream, ReadContext& context, uint32_t levels);
@@ -93,8 +96,6 @@ protected:
 
     // Appends under the key when free, sets the parent; takes the item only on success.
     bool appendChild(uint32_t key, std::unique_ptr<Item>& item);
-    // Appends under the smallest free key counting up from firstKey.
-    bool appendChildFromKey(uint32_t firstKey, std::unique_ptr<Item>& item);
     // The base item's own read after its frame header: checks the content word.
     Status readBaseContent(GP::Stream& stream);
 

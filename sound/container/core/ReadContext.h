@@ -22,6 +22,8 @@ public:
         kReadOnlyListed = 2,
     };
     static constexpr uint32_t kNoDepthLimit = 0xFFFFFFFF;
+    // Bytes that the packed inner trees of one read may unpack in all.
+    static constexpr uint64_t kMaxUnpackedTotal = uint64_t(512) << 20;
 
     // Reads every payload, no depth limit, with a new deferred-item map of its own.
     ReadContext();
@@ -42,6 +44,8 @@ public:
     const ItemHeader* currentHeader = nullptr;
     ItemVisitor* firstObserver = nullptr;
     ItemVisitor* secondObserver = nullptr;
+    // Bytes unpacked so far from packed inner trees.
+    uint64_t unpackedTotal = 0;
 
 private:
     DeferredItemMap* m_deferredItems;
