@@ -1,11 +1,15 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# vt_add_library(NAME DIR [LINKS ...])
-# One static library per top folder: every .cpp below DIR (and the headers beside them).
+# vt_add_library(NAME [LINKS ...] [PRIVATE_LINKS ...] [EXCLUDE_DIRS ...])
+# One static library per folder: every .cpp below the current folder (and the headers beside
+# them), except those in EXCLUDE_DIRS (subfolders that are libraries of their own).
 function(vt_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   if(NOT srcs)
     # A folder that has no code yet still offers its target to those that link it.
     add_library(${name} INTERFACE)

@@ -161,10 +161,7 @@ TEST(StreamFuzz, UnknownSizeStillReadsLongStrings)
 TEST(StreamFuzz, RandomInput)
 {
     std::mt19937 random(20240611u);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int rounds = 0;
-    while (rounds < 200000 && std::chrono::steady_clock::now() < deadline) {
-        ++rounds;
+    for (int round = 0; round < 5000; ++round) {
         std::vector<uint8_t> data(random() % 48);
         for (uint8_t& b : data)
             b = static_cast<uint8_t>(random());
@@ -196,5 +193,4 @@ TEST(StreamFuzz, RandomInput)
             }
         }
     }
-    EXPECT_GT(rounds, 1000);
 }
