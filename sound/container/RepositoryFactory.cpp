@@ -14,6 +14,10 @@
 #include "sound/container/core/Item.h"
 #include "sound/container/generic/GenericItem.h"
 #include "sound/container/info/SoundInfoItem.h"
+#include "sound/container/media/AudioSampleItem.h"
+#include "sound/container/media/ExternalFileReference.h"
+#include "sound/container/media/InternalResourceReferenceItem.h"
+#include "sound/container/media/PictureItem.h"
 #include "sound/container/structure/AppSpecific.h"
 #include "sound/container/structure/RepositoryRoot.h"
 #include "sound/container/structure/Resources.h"
@@ -46,7 +50,11 @@ const GenericChoice kGenericChoices[] = {
     {kKindBinaryChunkItem, makeGeneric<BinaryChunkItem>},
     {kKindRetainedBase, makeGeneric<RetainedBase>},
     {kKindSoundInfoItem, makeGeneric<SoundInfoItem>},
+    {kKindExternalFileReference, makeGeneric<ExternalFileReference>},
     {kKindResources, makeGeneric<Resources>},
+    {kKindInternalResourceReferenceItem, makeGeneric<InternalResourceReferenceItem>},
+    {kKindAudioSampleItem, makeGeneric<AudioSampleItem>},
+    {kKindPictureItem, makeGeneric<PictureItem>},
     {kKindSubtreeItem, makeGeneric<SubtreeItem>},
     {kKindRetainedSubtreeItem, makeGeneric<RetainedSubtreeItem>},
     {kKindAppSpecific, makeGeneric<AppSpecific>},
@@ -79,7 +87,11 @@ std::unique_ptr<Item> RepositoryFactory::createItem(uint32_t kind, uint32_t doma
     case kKindRetainedBase: return std::make_unique<RetainedBase>();
     case kKindSoundInfoItem: return std::make_unique<SoundInfoItem>();
     case kKindPresetChunkItem: return std::make_unique<PresetChunkItem>();
+    case kKindExternalFileReference: return std::make_unique<ExternalFileReference>();
     case kKindResources: return std::make_unique<Resources>();
+    case kKindAudioSampleItem: return std::make_unique<AudioSampleItem>();
+    case kKindInternalResourceReferenceItem: return std::make_unique<InternalResourceReferenceItem>();
+    case kKindPictureItem: return std::make_unique<PictureItem>();
     case kKindSubtreeItem: return std::make_unique<SubtreeItem>();
     case kKindRetainedSubtreeItem: return std::make_unique<RetainedSubtreeItem>();
     case kKindAppSpecific: return std::make_unique<AppSpecific>();
