@@ -1,6 +1,16 @@
 #include "support/ContainerTestSupport.h"
 
 #include "sound/container/RepositoryFactory.h"
+#include "sound/container/catalog/Bank.h"
+#include "sound/container/catalog/BankContainer.h"
+#include "sound/container/control/ControllerAssignmentTable.h"
+#include "sound/container/info/SoundInfo.h"
+#include "sound/container/media/AudioSampleItem.h"
+#include "sound/container/media/PictureItem.h"
+#include "sound/container/repository/Repository.h"
+#include "sound/container/structure/AppSpecific.h"
+#include "sound/container/structure/Resources.h"
+#include "sound/container/structure/RetainedSubtreeItem.h"
 #include "sound/container/core/Init.h"
 #include "sound/container/core/ItemTree.h"
 
@@ -114,6 +124,68 @@ std::filesystem::path makeTempDir()
     if (!mkdtemp(pattern.data()))
         return {};
     return pattern;
+}
+
+namespace {
+
+BinaryChunk::Writer bytesWriter(Bytes bytes)
+{
+    return [bytes](GP::Stream& stream) { return stream.writeBytes(bytes.data(), bytes.size()) == bytes.size(); };
+}
+
+} // namespace
+
+void fillWithEveryItemClass(Repository& repository)
+{
+    HPreset preset = repository.addPreset(repository.getRoot());
+    ASSERT_TRUE(repository.setPresetData(preset, bytesWriter({1, 2, 3, 4}), false));
+    SoundInfo info;
+    info.soundName = "Crunch";
+    info.setDeviceTypeFlags(2);
+    info.addSubType("Distortion", "Overdrive");
+    info.properties["gain"] = "11";
+    repository.setPresetSoundInfo(preset, info);
+    ControllerAssignmentGroup group("Knobs");
+    group.appendEntry(ControllerAssignment("Drive", 0.0f, 1.0f, 3, 4));
+    repository.getPresetControllerAssignments(preset)->appendGroup(group);
+
+    HModuleBank bank = repository.addModuleBank(repository.getRoot());
+    repository.setBankName(bank, "Amps");
+    for (const char* name : {"Clean", "Lead"}) {
+        HModule module = repository.addModule(bank);
+        repository.setModuleName(module, name);
+        repository.setModuleTypeId(module, 40);
+        repository.setModuleData(module, bytesWriter(Bytes(5000, uint8_t(name[0]))), false);
+    }
+    // The second module keeps its chunk in a packed inner tree.
+    auto* holder = static_cast<RetainedSubtreeItem*>(repository.moduleAt(bank, 1)->childWithKey(1));
+    holder->collectChildren();
+    holder->setPacked(true);
+
+    HBinaryChunkItem state = repository.addBinaryChunk(repository.getRoot());
+    repository.setBinaryChunkData(state, bytesWriter({9, 9}), false);
+
+    Item& root = *repository.getRoot().item();
+    auto* resources = static_cast<Resources*>(root.createChild(kKindResources, kDomainId));
+    std::unique_ptr<Item> picture = make(kKindPictureItem);
+    static_cast<PictureItem*>(picture.get())->fileName = u"cover.png";
+    static_cast<PictureItem*>(picture.get())->setData(bytesWriter({0x89, 'P', 'N', 'G'}), false);
+    resources->addChild(picture);
+    std::unique_ptr<Item> sample = make(kKindAudioSampleItem);
+    static_cast<AudioSampleItem*>(sample.get())->block.allocate(2, 64);
+    static_cast<AudioSampleItem*>(sample.get())->block.channel(1)[5] = 0.5f;
+    resources->addChild(sample);
+    root.createChild(kKindExternalFileReference, kDomainId);
+    root.createChild(kKindInternalResourceReferenceItem, kDomainId);
+    root.createChild(kKindAutomationParameters, kDomainId);
+    root.createChild(kKindBankContainer, kDomainId);
+    static_cast<BankContainer*>(root.childAt(root.getChildCount() - 1))->createBank()->createPreset();
+    auto* packed = root.createChild(kKindSubtreeItem, kDomainId);
+    packed->createChild(kKindItem, kDomainId);
+    static_cast<SubtreeItem*>(packed)->collectChildren();
+    auto* app = static_cast<AppSpecific*>(root.createChild(kKindAppSpecific, kDomainId));
+    app->setAppId(33);
+    app->createChild(kKindBinaryChunkItem, kDomainId);
 }
 
 std::string runPythonDump(const Bytes& bytes, const std::string& arguments)

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace OVN::SOUND {
+class Repository;
+}
+
 namespace OVN::SOUND::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,6 +37,12 @@ void setU32At(Bytes& bytes, size_t offset, uint32_t value);
 void setU64At(Bytes& bytes, size_t offset, uint64_t value);
 // A UTF-16 stream string of an ASCII text.
 void putText(Bytes& bytes, const std::string& ascii);
+
+// Adds one item of every class to the repository: a preset with sound information, chunk and
+// controller assignments, a module bank whose second module packs its chunk, a binary chunk,
+// resources with a picture and a sample, references, automation parameters, a bank container,
+// a packed subtree and an item of another application.
+void fillWithEveryItemClass(OVN::SOUND::Repository& repository);
 
 // Runs tests/tools/container_dump.py with the arguments on a file holding the bytes and
 // returns its standard output ("" when it failed).
