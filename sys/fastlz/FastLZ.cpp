@@ -11,8 +11,8 @@ constexpr int kMaxLiteralRun = 32;
 constexpr uint32_t kMinMatch = 3;
 // Level 1: one extra length byte, so a match copies at most 6 + 255 + 3 bytes.
 constexpr uint32_t kMaxLevel1Match = 264;
-// Distances are stored minus one in 13 bits.
-constexpr uint32_t kMaxLevel1Distance = 8192;
+// Distances are stored minus one in 13 bits; the packer stays one below the largest value.
+constexpr uint32_t kMaxLevel1Distance = 8191;
 // At level 2 the 13-bit value 0x1FFF (high bits 31, low byte 255) escapes to a far distance.
 constexpr uint32_t kMaxLevel2NearDistance = 8191;
 constexpr uint32_t kFarDistanceBase = 8191;

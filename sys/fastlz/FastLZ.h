@@ -5,8 +5,8 @@
 // Instructions: a byte below 32 starts a run of (byte + 1) literal bytes; any other byte is a
 // match whose top three bits give the length (7 = an extra length byte follows; at level 2
 // further bytes of 255 continue it) and whose low five bits are the high part of the distance,
-// followed by the low distance byte. Level 1 reaches back 8192 bytes; level 2 marks a far match
-// by the distance 0x1FFF and adds a 16-bit distance.
+// followed by the low distance byte. Level 1 reaches back 8191 bytes (8192 when reading);
+// level 2 marks a far match by the distance 0x1FFF and adds a 16-bit distance.
 
 #include <cstddef>
 

@@ -4,8 +4,8 @@
   container_dump.py tree FILE
       Walks the item tree: checks every record, frame and child-list length and prints one
       line per item and per child entry (exit status 1 on any inconsistency).
-  container_dump.py fields OFFSET SPEC FILE
-      Reads values from OFFSET: SPEC is a space-separated list of u8 u16 u32 u64 f32 text16
+  container_dump.py fields OFFSET LAYOUT FILE
+      Reads values from OFFSET: LAYOUT is a space-separated list of u8 u16 u32 u64 f32 text16
       text8 guid; prints one value per line (text16/text8 as Python repr, guid as the
       canonical text of a GUID stored in field layout).
   container_dump.py tempo VALUE... FILE
@@ -87,8 +87,8 @@ def read_item(data, at, depth, out):
     return pos
 
 
-def fields(data, at, spec):
-    for token in spec.split():
+def fields(data, at, layout):
+    for token in layout.split():
         if token in ("u8", "u16", "u32", "u64", "f32"):
             fmt = {"u8": "<B", "u16": "<H", "u32": "<I", "u64": "<Q", "f32": "<f"}[token]
             value = struct.unpack_from(fmt, data, at)[0]
