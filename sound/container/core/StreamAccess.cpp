@@ -34,15 +34,4 @@ int64_t streamRemaining(GP::Stream& stream)
     return storage ? storage->remaining() : -1;
 }
 
-bool streamCanHold(const GP::Stream& stream, uint64_t n)
-{
-    return stream.canHold(n);
-}
-
-void failStream(GP::Stream& stream)
-{
-    if (GP::IStorage* storage = stream.storage(); storage && storage->isOpen())
-        storage->setState(GP::kStateError);
-}
-
 } // namespace OVN::SOUND

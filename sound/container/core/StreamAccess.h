@@ -18,9 +18,5 @@ bool seekStream(GP::Stream& stream, uint64_t position);
 bool streamGood(const GP::Stream& stream);
 // Bytes between the position and the end; -1 when the storage cannot tell.
 int64_t streamRemaining(GP::Stream& stream);
-// True when n bytes can still follow (always true when the storage cannot tell).
-bool streamCanHold(const GP::Stream& stream, uint64_t n);
-// Marks the stream's storage failed, so that later reads give nothing.
-void failStream(GP::Stream& stream);
 
 } // namespace OVN::SOUND
