@@ -10,14 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
 namespace OVN::SOUND {
 namespace {
 
 using namespace test;
-using Clock = std::chrono::steady_clock;
+
+// A fixed number of damaged containers, so that every run tries the same inputs.
+constexpr int kRounds = 800;
 
 Bytes containerBytes(Repository& repository)
 {
@@ -123,14 +124,10 @@ TEST(ContainerFuzz, DamagedContainersNeverCrashTheReader)
 {
     const std::vector<Bytes> inputs = seeds();
     std::mt19937 random(4242);
-    const auto deadline = Clock::now() + std::chrono::seconds(6);
-    int rounds = 0;
-    while (Clock::now() < deadline || rounds < 50) {
-        const Bytes& seed = inputs[size_t(rounds) % inputs.size()];
-        Bytes damaged = seed;
+    for (int round = 0; round < kRounds; ++round) {
+        Bytes damaged = inputs[size_t(round) % inputs.size()];
         mutate(damaged, random);
         exercise(damaged, random);
-        ++rounds;
     }
     // The seeds themselves still read and write back unchanged.
     for (const Bytes& seed : inputs) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,7 +9,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
+
+// Fixed numbers of rounds, so that every run tries the same inputs.
+constexpr int kPackedRounds = 40; // two of them pack close to 4 MiB
+constexpr int kRandomBlockRounds = 3000;
 
 Bytes sample(std::mt19937& random, size_t size)
 {
@@ -32,10 +34,8 @@ Bytes sample(std::mt19937& random, size_t size)
 TEST(FastLZFuzz, DamagedBlocksNeverLeaveTheirBuffers)
 {
     std::mt19937 random(20240611);
-    const auto deadline = Clock::now() + std::chrono::seconds(4);
-    int rounds = 0;
-    while (Clock::now() < deadline || rounds < 20) {
-        const size_t size = rounds % 10 == 0 ? (size_t(1) << 22) - random() % 1024 : random() % 70000 + 1;
+    for (int rounds = 0; rounds < kPackedRounds; ++rounds) {
+        const size_t size = rounds % 20 == 0 ? (size_t(1) << 22) - random() % 1024 : random() % 70000 + 1;
         const Bytes input = sample(random, size);
         Bytes packed(fastlz_bound(size));
         const int level = int(random() % 2) + 1;
@@ -69,7 +69,6 @@ TEST(FastLZFuzz, DamagedBlocksNeverLeaveTheirBuffers)
                 ASSERT_LE(size_t(got), room);
             }
         }
-        ++rounds;
     }
 }
 
@@ -77,8 +76,7 @@ TEST(FastLZFuzz, DamagedBlocksNeverLeaveTheirBuffers)
 TEST(FastLZFuzz, RandomBytesNeverLeaveTheirBuffers)
 {
     std::mt19937 random(77);
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    while (Clock::now() < deadline) {
+    for (int round = 0; round < kRandomBlockRounds; ++round) {
         Bytes in(random() % 4096 + 1);
         for (auto& b : in)
             b = uint8_t(random());
