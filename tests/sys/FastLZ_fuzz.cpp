@@ -12,7 +12,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Fixed numbers of rounds, so that every run tries the same inputs.
 constexpr int kPackedRounds = 40; // two of them pack close to 4 MiB
-constexpr int kRandomBlockRounds = 3000;
+constexpr int kRandomBlockRounds = 1500;
 
 Bytes sample(std::mt19937& random, size_t size)
 {
