@@ -16,9 +16,10 @@ using detail::Float4;
 // What a channel without input reads, sample after sample (its stride is 0).
 constexpr float kSilentSample = 0.0f;
 
-// Each ring holds the last kPolyphaseTaps inputs twice over.
-constexpr uint32_t kPolyphaseRing = Resampler::kPolyphaseTaps;
-constexpr uint32_t kPolyphaseRingFloats = 2 * kPolyphaseRing;
+// Inputs a whole-factor conversion takes into a line at once, and the floats of a line: the
+// filter's window of history followed by a chunk.
+constexpr uint32_t kChunk = 64;
+constexpr uint32_t kLineFloats = Resampler::kPolyphaseTaps + kChunk;
 // Window index of the input kPolyphaseDelay samples before the newest.
 constexpr uint32_t kDelayedTap = Resampler::kPolyphaseTaps - 1 - Resampler::kPolyphaseDelay;
 
@@ -49,12 +50,6 @@ struct Side {
 };
 
 } // namespace
-
-bool Resampler::isPolyphase() const
-{
-    return m_kind == Kind::Upsample || m_kind == Kind::Upsample2x || m_kind == Kind::Downsample
-        || m_kind == Kind::Downsample2x;
-}
 
 void Resampler::setup(float inRate, float outRate, uint32_t channels, int32_t quality)
 {
@@ -136,10 +131,9 @@ void Resampler::buildPolyphase()
         }
     }
 
-    // Up: one ring of inputs. Down: one ring per position in a group; the last one (the
+    // Up: one line of inputs. Down: one line per position in a group; the last one (the
     // input completing the group) is only ever read kPolyphaseDelay groups later.
-    m_ringLength = kPolyphaseRing;
-    allocateHistories(up ? kPolyphaseRingFloats : kPolyphaseRingFloats * factor);
+    allocateHistories(up ? kLineFloats : kLineFloats * factor);
 }
 
 void Resampler::buildFarrow(const InterpolationKernel& kernel)
@@ -312,54 +306,156 @@ void Resampler::convertActive(uint32_t inFrames, uint32_t outFrames)
 }
 
 // ---- Whole factors -------------------------------------------------------------------------
+//
+// Each input stream (up: the input; down: the inputs at one position of the groups) runs
+// through a line of kPolyphaseTaps + kChunk floats: the last kPolyphaseTaps inputs, oldest
+// first, followed by room for a chunk of new ones. A chunk is copied in, every output whose
+// window lies in the line is computed four at a time (lane l takes the window starting l
+// inputs later), and the line's last kPolyphaseTaps inputs move to its front. Inputs and
+// outputs at the edges of a call go one at a time through the same sums in the same order,
+// so the result does not depend on how the stream is split into calls.
+
+namespace {
+
+// Phase output of one window of kPolyphaseTaps inputs, taps in window order.
+inline float phaseSum(const float* taps, const float* window)
+{
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < Resampler::kPolyphaseTaps; ++k)
+        sum += taps[k] * window[k];
+    return sum;
+}
+
+// The same for taps that mirror around the window's centre: only the first half is read.
+inline float symmetricPhaseSum(const float* taps, const float* window)
+{
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < Resampler::kPolyphaseTaps / 2; ++k)
+        sum += taps[k] * (window[k] + window[Resampler::kPolyphaseTaps - 1 - k]);
+    return sum;
+}
+
+// Four phase outputs at once: lane l for the window that starts l inputs after `window`.
+inline Float4 phaseSum4(const float* taps, const float* window)
+{
+    Float4 sum = detail::splat4(0.0f);
+    for (uint32_t k = 0; k < Resampler::kPolyphaseTaps; ++k)
+        sum += detail::splat4(taps[k]) * detail::load4(window + k);
+    return sum;
+}
+
+inline Float4 symmetricPhaseSum4(const float* taps, const float* window)
+{
+    Float4 sum = detail::splat4(0.0f);
+    for (uint32_t k = 0; k < Resampler::kPolyphaseTaps / 2; ++k)
+        sum += detail::splat4(taps[k])
+             * (detail::load4(window + k) + detail::load4(window + Resampler::kPolyphaseTaps - 1 - k));
+    return sum;
+}
+
+// Copies `count` inputs from `first` on to `to`; a channel of stride 0 repeats its one value.
+inline void readInputs(const float* in, uint32_t stride, size_t first, uint32_t count, float* to)
+{
+    if (stride == 0)
+        std::fill(to, to + count, *in);
+    else
+        std::memcpy(to, in + first, sizeof(float) * count);
+}
+
+// Drops the oldest `count` inputs of a line, keeping its last kPolyphaseTaps at the front.
+inline void advanceLine(float* line, uint32_t count)
+{
+    std::memmove(line, line + count, sizeof(float) * Resampler::kPolyphaseTaps);
+}
+
+} // namespace
+
+template <bool Symmetric>
+float Resampler::phaseOutput(const float* window, uint32_t phase) const
+{
+    if (phase == 0)
+        return window[kDelayedTap];  // phase 0 falls on an input sample: a pure delay
+    if constexpr (Symmetric)
+        return symmetricPhaseSum(m_coefficients.data(), window);
+    else
+        return phaseSum(m_coefficients.data() + static_cast<size_t>(phase - 1) * kPolyphaseTaps, window);
+}
 
 template <bool Symmetric>
 Resampler::RunState Resampler::upsampleChannel(const ActiveChannel& channel, uint32_t inFrames,
                                                uint32_t outFrames) const
 {
-    RunState state{m_pending, static_cast<uint32_t>(m_phase), m_ringPos};
-    const float* rows = m_coefficients.data();
-    float* ring = channel.history;
+    RunState state{m_pending, static_cast<uint32_t>(m_phase)};
+    const uint32_t factor = m_factor;
+    float* line = channel.history;
     float* out = channel.out;
     uint32_t i = 0;
     uint32_t o = 0;
-    for (; o < outFrames; ++o) {
-        if (state.pending > 0) {
-            if (i == inFrames)
-                break;
-            const float x = channel.in[static_cast<size_t>(i++) * channel.inStride];
-            ring[state.ringPos] = x;
-            ring[state.ringPos + kPolyphaseRing] = x;
-            state.ringPos = (state.ringPos + 1) % kPolyphaseRing;
-            state.pending = 0;
-        }
-        const float* window = ring + state.ringPos;
-        if (state.phase == 0)
-            out[o] = window[kDelayedTap];  // phase 0 falls on an input sample: a pure delay
-        else if constexpr (Symmetric)
-            out[o] = detail::symmetricDot16(rows, window);
-        else
-            out[o] = detail::dot(rows + static_cast<size_t>(state.phase - 1) * kPolyphaseTaps, window, kPolyphaseTaps);
-        if (++state.phase == m_factor) {
+
+    // The rest of the period of the input read last.
+    if (state.pending == 0) {
+        while (o < outFrames && state.phase < factor)
+            out[o++] = phaseOutput<Symmetric>(line, state.phase++);
+        if (state.phase == factor) {
             state.phase = 0;
             state.pending = 1;
         }
+    }
+
+    // Whole periods, a chunk of inputs at a time.
+    while (state.pending == 1 && i < inFrames && outFrames - o >= factor) {
+        const uint32_t count = std::min({kChunk, inFrames - i, (outFrames - o) / factor});
+        readInputs(channel.in, channel.inStride, i, count, line + kPolyphaseTaps);
+        float* target = out + o;
+        uint32_t j = 0;
+        for (; j + 4 <= count; j += 4) {
+            const float* window = line + 1 + j;
+            const Float4 delayed = detail::load4(window + kDelayedTap);
+            if constexpr (Symmetric) {
+                const Float4 between = symmetricPhaseSum4(m_coefficients.data(), window);
+                detail::store4(target + 2 * j, __builtin_shufflevector(delayed, between, 0, 4, 1, 5));
+                detail::store4(target + 2 * j + 4, __builtin_shufflevector(delayed, between, 2, 6, 3, 7));
+            } else {
+                for (uint32_t l = 0; l < 4; ++l)
+                    target[(j + l) * factor] = delayed[l];
+                for (uint32_t p = 1; p < factor; ++p) {
+                    const Float4 y = phaseSum4(m_coefficients.data() + static_cast<size_t>(p - 1) * kPolyphaseTaps, window);
+                    for (uint32_t l = 0; l < 4; ++l)
+                        target[(j + l) * factor + p] = y[l];
+                }
+            }
+        }
+        for (; j < count; ++j)
+            for (uint32_t p = 0; p < factor; ++p)
+                target[j * factor + p] = phaseOutput<Symmetric>(line + 1 + j, p);
+        advanceLine(line, count);
+        i += count;
+        o += count * factor;
+    }
+
+    // A period that the outputs end within.
+    if (state.pending == 1 && i < inFrames && o < outFrames) {
+        readInputs(channel.in, channel.inStride, i++, 1, line + kPolyphaseTaps);
+        advanceLine(line, 1);
+        state.pending = 0;
+        while (o < outFrames)
+            out[o++] = phaseOutput<Symmetric>(line, state.phase++);
     }
     fillZeros(out, o, outFrames);
     return state;
 }
 
 template <bool Symmetric>
-float Resampler::groupOutput(const float* history, uint32_t ringPos) const
+float Resampler::groupOutput(const float* history, uint32_t offset) const
 {
     const uint32_t last = m_factor - 1;
-    float sum = history[static_cast<size_t>(last) * kPolyphaseRingFloats + ringPos + kDelayedTap];
+    float sum = history[static_cast<size_t>(last) * kLineFloats + offset + kDelayedTap];
     if constexpr (Symmetric) {
-        sum += detail::symmetricDot16(m_coefficients.data(), history + ringPos);
+        sum += symmetricPhaseSum(m_coefficients.data(), history + offset);
     } else {
         for (uint32_t r = 0; r < last; ++r)
-            sum += detail::dot(m_coefficients.data() + static_cast<size_t>(r) * kPolyphaseTaps,
-                               history + static_cast<size_t>(r) * kPolyphaseRingFloats + ringPos, kPolyphaseTaps);
+            sum += phaseSum(m_coefficients.data() + static_cast<size_t>(r) * kPolyphaseTaps,
+                            history + static_cast<size_t>(r) * kLineFloats + offset);
     }
     return sum * m_outGain;
 }
@@ -368,75 +464,126 @@ template <bool Symmetric>
 Resampler::RunState Resampler::downsampleChannel(const ActiveChannel& channel, uint32_t inFrames,
                                                  uint32_t outFrames) const
 {
-    RunState state{m_pending, 0, m_ringPos};
+    RunState state{m_pending, 0};
     const uint32_t factor = m_factor;
-    float* history = channel.history;
+    float* history = channel.history;  // one line per position in a group
     float* out = channel.out;
     uint32_t i = 0;
     uint32_t o = 0;
-    for (;;) {
-        if (state.pending == 0) {
-            // A completed group waits for an output frame; without one it waits for the next call.
-            if (o == outFrames)
-                break;
-            out[o++] = groupOutput<Symmetric>(history, state.ringPos);
-            state.pending = static_cast<int32_t>(factor);
+
+    // One input at a time into the group under way (slot kPolyphaseTaps of each line); a
+    // completed group is emitted when there is an output frame for it, else it waits.
+    auto single = [&](bool toBoundary) {
+        for (;;) {
+            if (state.pending == 0) {
+                if (o == outFrames)
+                    return;
+                out[o++] = groupOutput<Symmetric>(history, 1);
+                for (uint32_t r = 0; r < factor; ++r)
+                    advanceLine(history + static_cast<size_t>(r) * kLineFloats, 1);
+                state.pending = static_cast<int32_t>(factor);
+            }
+            if (toBoundary && state.pending == static_cast<int32_t>(factor))
+                return;
+            if (i == inFrames)
+                return;
+            const uint32_t position = factor - static_cast<uint32_t>(state.pending);
+            readInputs(channel.in, channel.inStride, i++, 1,
+                       history + static_cast<size_t>(position) * kLineFloats + kPolyphaseTaps);
+            --state.pending;
         }
-        if (i == inFrames)
-            break;
-        const uint32_t position = factor - static_cast<uint32_t>(state.pending);
-        const float x = channel.in[static_cast<size_t>(i++) * channel.inStride];
-        float* ring = history + static_cast<size_t>(position) * kPolyphaseRingFloats;
-        ring[state.ringPos] = x;
-        ring[state.ringPos + kPolyphaseRing] = x;
-        if (position == factor - 1)
-            state.ringPos = (state.ringPos + 1) % kPolyphaseRing;
-        --state.pending;
+    };
+
+    single(true);
+    // Whole groups, a chunk at a time.
+    while (state.pending == static_cast<int32_t>(factor) && inFrames - i >= factor && o < outFrames) {
+        const uint32_t count = std::min({kChunk, (inFrames - i) / factor, outFrames - o});
+        for (uint32_t r = 0; r < factor; ++r) {
+            float* line = history + static_cast<size_t>(r) * kLineFloats + kPolyphaseTaps;
+            if (channel.inStride == 0)
+                std::fill(line, line + count, *channel.in);
+            else
+                for (uint32_t j = 0; j < count; ++j)
+                    line[j] = channel.in[i + static_cast<size_t>(j) * factor + r];
+        }
+        const Float4 gain = detail::splat4(m_outGain);
+        const float* delayLine = history + static_cast<size_t>(factor - 1) * kLineFloats;
+        uint32_t j = 0;
+        for (; j + 4 <= count; j += 4) {
+            Float4 sum = detail::load4(delayLine + 1 + j + kDelayedTap);
+            if constexpr (Symmetric) {
+                sum += symmetricPhaseSum4(m_coefficients.data(), history + 1 + j);
+            } else {
+                for (uint32_t r = 0; r + 1 < factor; ++r)
+                    sum += phaseSum4(m_coefficients.data() + static_cast<size_t>(r) * kPolyphaseTaps,
+                                     history + static_cast<size_t>(r) * kLineFloats + 1 + j);
+            }
+            detail::store4(out + o + j, sum * gain);
+        }
+        for (; j < count; ++j)
+            out[o + j] = groupOutput<Symmetric>(history, 1 + j);
+        for (uint32_t r = 0; r < factor; ++r)
+            advanceLine(history + static_cast<size_t>(r) * kLineFloats, count);
+        i += count * factor;
+        o += count;
     }
+    single(false);
     fillZeros(out, o, outFrames);
     return state;
 }
 
 void Resampler::convertUp(uint32_t inFrames, uint32_t outFrames)
 {
-    RunState state{};
+    RunState state{m_pending, static_cast<uint32_t>(m_phase)};
     for (uint32_t c = 0; c < m_activeCount; ++c)
         state = m_kind == Kind::Upsample2x ? upsampleChannel<true>(m_active[c], inFrames, outFrames)
                                            : upsampleChannel<false>(m_active[c], inFrames, outFrames);
     m_pending = state.pending;
     m_phase = static_cast<float>(state.phase);
-    m_ringPos = state.ringPos;
 }
 
 void Resampler::convertDown(uint32_t inFrames, uint32_t outFrames)
 {
-    RunState state{};
+    RunState state{m_pending, 0};
     for (uint32_t c = 0; c < m_activeCount; ++c)
         state = m_kind == Kind::Downsample2x ? downsampleChannel<true>(m_active[c], inFrames, outFrames)
                                              : downsampleChannel<false>(m_active[c], inFrames, outFrames);
     m_pending = state.pending;
-    m_ringPos = state.ringPos;
 }
 
 // ---- Arbitrary ratios ----------------------------------------------------------------------
 
+namespace {
+
+// Weights of every tap at phase mu: per lane, both sides' polynomials by Horner's rule (two
+// independent chains), then the side that mu lies on.
+template <uint32_t Order>
+void farrowWeights(const float* table, uint32_t groups, float mu, float* weights)
+{
+    constexpr uint32_t groupFloats = 4 + 8 * (Order + 1);
+    const Float4 mu4 = detail::splat4(mu);
+    for (uint32_t g = 0; g < groups; ++g, table += groupFloats, weights += 4) {
+        const float* powers = table + 4;
+        Float4 below = detail::load4(powers);
+        Float4 above = detail::load4(powers + 4);
+        for (uint32_t k = 1; k <= Order; ++k) {
+            below = below * mu4 + detail::load4(powers + 8 * k);
+            above = above * mu4 + detail::load4(powers + 8 * k + 4);
+        }
+        detail::store4(weights, mu4 >= detail::load4(table) ? above : below);
+    }
+}
+
+} // namespace
+
 void Resampler::computeWeights(float mu)
 {
-    const Float4 mu4 = detail::splat4(mu);
-    const uint32_t groupFloats = 4 + 8 * (m_order + 1);
-    const float* group = m_farrowTable.data();
+    const float* table = m_farrowTable.data();
     float* weights = m_coefficients.data();
-    for (uint32_t g = 0; g < m_farrowGroups; ++g, group += groupFloats, weights += 4) {
-        // Each lane takes the polynomial of its side of the breakpoint; Horner's rule in mu.
-        const auto above = mu4 >= detail::load4(group);
-        const float* powers = group + 4;
-        Float4 w = above ? detail::load4(powers + 4) : detail::load4(powers);
-        for (uint32_t k = 0; k < m_order; ++k) {
-            powers += 8;
-            w = w * mu4 + (above ? detail::load4(powers + 4) : detail::load4(powers));
-        }
-        detail::store4(weights, w);
-    }
+    if (m_order == 5)
+        farrowWeights<5>(table, m_farrowGroups, mu, weights);
+    else
+        farrowWeights<3>(table, m_farrowGroups, mu, weights);
 }
 
 void Resampler::pushArbitrary(uint32_t first, uint32_t count)

@@ -120,7 +120,6 @@ private:
     struct RunState {
         int32_t pending;
         uint32_t phase;
-        uint32_t ringPos;
     };
 
     // One channel of the current processing call.
@@ -131,7 +130,6 @@ private:
         float* history;
     };
 
-    bool isPolyphase() const;
     void buildPolyphase();
     void buildFarrow(const InterpolationKernel& kernel);
     void allocateHistories(uint32_t floatsPerChannel);
@@ -157,7 +155,9 @@ private:
     template <bool Symmetric>
     RunState downsampleChannel(const ActiveChannel& channel, uint32_t inFrames, uint32_t outFrames) const;
     template <bool Symmetric>
-    float groupOutput(const float* history, uint32_t ringPos) const;
+    float phaseOutput(const float* window, uint32_t phase) const;
+    template <bool Symmetric>
+    float groupOutput(const float* history, uint32_t offset) const;
     void convertUp(uint32_t inFrames, uint32_t outFrames);
     void convertDown(uint32_t inFrames, uint32_t outFrames);
 
@@ -188,10 +188,11 @@ private:
     // oldest input's tap first). Arbitrary kind: the weights of the current output.
     detail::AlignedFloats m_coefficients;
 
-    // Per channel, `m_historyStride` floats: mirrored rings (each value stored twice, one ring
-    // length apart) so that the last `m_ringLength` inputs always lie contiguous, oldest first,
-    // from the common ring position on. Arbitrary: one ring of the inputs. Up: one ring of the
-    // inputs. Down: one ring per position within a group of `factor` inputs.
+    // Per channel, `m_historyStride` floats. Arbitrary: a mirrored ring (each value stored
+    // twice, one ring length apart) so that the last `m_ringLength` inputs always lie
+    // contiguous, oldest first, from the common ring position on. Whole factors: lines of the
+    // last inputs followed by room for a chunk of new ones; up: one line of the inputs, down:
+    // one line per position within a group of `factor` inputs.
     detail::AlignedFloats m_histories;
     uint32_t m_historyStride = 0;
     uint32_t m_ringLength = 0;

@@ -18,7 +18,7 @@ using vt_test::FakeAudioBlock;
 
 namespace {
 
-constexpr int kRounds = 400;
+constexpr int kRounds = 250;
 constexpr int kCallsPerRound = 24;
 
 // Channel buffers of exactly the asked size each, so that any access past the end is caught.

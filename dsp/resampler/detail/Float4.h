@@ -22,8 +22,6 @@ inline Float4 splat4(float x) { return Float4{x, x, x, x}; }
 
 inline float sum4(Float4 v) { return (v[0] + v[2]) + (v[1] + v[3]); }
 
-inline Float4 reverse4(Float4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
-
 // Sum of a[i] * b[i] for i < count; count is a multiple of 4.
 inline float dot(const float* a, const float* b, uint32_t count)
 {
@@ -37,15 +35,6 @@ inline float dot(const float* a, const float* b, uint32_t count)
     if (i < count)
         acc0 += load4(a + i) * load4(b + i);
     return sum4(acc0 + acc1);
-}
-
-// Sum of half[i] * (w[i] + w[15 - i]) for i < 8: a 16-tap filter whose taps are symmetric
-// (tap i equals tap 15 - i), reading only its first eight taps.
-inline float symmetricDot16(const float* half, const float* w)
-{
-    const Float4 pairs0 = load4(w) + reverse4(load4(w + 12));
-    const Float4 pairs1 = load4(w + 4) + reverse4(load4(w + 8));
-    return sum4(load4(half) * pairs0 + load4(half + 4) * pairs1);
 }
 
 } // namespace OVN::DSP::detail
