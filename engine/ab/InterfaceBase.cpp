@@ -5,9 +5,9 @@
 #include "engine/ab/IInstrument.h"
 #include "engine/ab/SyncedClock.h"
 #include "platform/FloatMode.h"
+#include "platform/Timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -38,15 +38,7 @@ constexpr uint32_t kPartnerRateB = 48000;
 constexpr uint32_t kMaskBits = 32;
 constexpr uint32_t kAllChannelsOff = 0xFFFFFFFFu;
 
-// The performance counter: a monotonic clock in nanoseconds.
-constexpr double kPerformanceFrequency = 1e9;
-uint64_t performanceCounter() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
-
-float loadFactorFor(uint32_t rate) { return float(double(rate) * kLoadScale / kPerformanceFrequency); }
+float loadFactorFor(uint32_t rate) { return float(double(rate) * kLoadScale / double(GP::performanceFrequency())); }
 
 // Saves the caller's floating-point environment and SSE control word, sets the processing mode
 // (exceptions masked, round to nearest, flush-to-zero and denormals-are-zero) and restores both
@@ -180,7 +172,7 @@ uint32_t InterfaceBase::internalFramesFor(uint32_t hostFrames) const {
 
 void InterfaceBase::processBlock() {
     ProcessingFloatScope floatScope;
-    const uint64_t start = performanceCounter();
+    const int64_t start = GP::performanceCounter();
 
     if (m_inputMasks.changes.load(std::memory_order_acquire) != 0)
         applyInputChannelMasks();
@@ -218,7 +210,7 @@ void InterfaceBase::processBlock() {
                 block->clip(0, block->frameCount(), kClipLimit);
     }
 
-    const int32_t ticks = int32_t(uint32_t(performanceCounter() - start));
+    const int32_t ticks = int32_t(GP::counterDifference(start, GP::performanceCounter()));
     if (ticks > 0 && hostFrames > 0) {
         m_lastLoad = float(ticks) / float(hostFrames) * m_loadFactor;
         m_smoothedLoad = std::min(kLoadLimit, kLoadKeep * m_smoothedLoad + kLoadTake * m_lastLoad);

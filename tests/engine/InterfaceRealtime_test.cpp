@@ -1,6 +1,7 @@
 // The audio thread's steady state allocates nothing and never takes a blocking lock. This file
-// replaces the global operator new and interposes pthread_mutex_lock for the whole test program;
-// both only count while the calling thread is inside an audio-thread scope.
+// interposes the C heap functions (every operator new of the program ends in them) and
+// pthread_mutex_lock for the whole test program; both only count while the calling thread is
+// inside an audio-thread scope.
 #include "engine/ab/InterfaceBase.h"
 
 #include "support/EngineTestHost.h"
@@ -11,14 +12,24 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
+// glibc's own entry points behind malloc and friends.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void __libc_free(void* p);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+}
+
 namespace {
 
 thread_local bool t_audioScope = false;
-std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_heapCalls{0};
 std::atomic<uint64_t> g_blockingLocks{0};
 
 using LockFunction = int (*)(pthread_mutex_t*);
@@ -28,21 +39,9 @@ LockFunction realLock() {
     return function;
 }
 
-void* allocate(std::size_t size) {
+void countHeapCall() {
     if (t_audioScope)
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (t_audioScope)
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = std::size_t(alignment);
-    if (void* p = std::aligned_alloc(align, (size + align - 1) / align * align))
-        return p;
-    throw std::bad_alloc();
+        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Marks the calling thread as the audio thread for its lifetime.
@@ -53,25 +52,44 @@ struct AudioScope {
 
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
+// Freeing counts as well: it takes the same heap locks as allocating.
+extern "C" {
+void* malloc(std::size_t size) {
+    countHeapCall();
+    return __libc_malloc(size);
 }
-void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void free(void* p) {
+    if (p != nullptr)
+        countHeapCall();
+    __libc_free(p);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    countHeapCall();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    countHeapCall();
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    countHeapCall();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    countHeapCall();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    countHeapCall();
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
     if (t_audioScope)
@@ -89,23 +107,27 @@ constexpr uint32_t kBlockSizes[] = {64, 1, 511, 128, 1024, 37, 256, 2048, 3, 100
 constexpr uint32_t kLargestBlock = 2048;
 
 TEST(InterfaceRealtime, CountersSeeTheAudioScope) {
-    const uint64_t allocations = g_allocations.load();
+    const uint64_t allocations = g_heapCalls.load();
     const uint64_t locks = g_blockingLocks.load();
     std::mutex mutex;
     {
         AudioScope scope;
-        auto* value = new int(3);
+        // Through volatile pointers, so that the compiler cannot drop the pairs.
+        int* volatile value = new int(3);
         delete value;
+        void* volatile block = std::malloc(8);
+        std::free(block);
         mutex.lock();
         mutex.unlock();
     }
-    EXPECT_EQ(g_allocations.load(), allocations + 1);
+    EXPECT_EQ(g_heapCalls.load(), allocations + 4);
     EXPECT_EQ(g_blockingLocks.load(), locks + 1);
     // Outside the scope nothing is counted.
-    delete new int(4);
+    int* volatile outside = new int(4);
+    delete outside;
     mutex.lock();
     mutex.unlock();
-    EXPECT_EQ(g_allocations.load(), allocations + 1);
+    EXPECT_EQ(g_heapCalls.load(), allocations + 4);
     EXPECT_EQ(g_blockingLocks.load(), locks + 1);
 }
 
@@ -142,12 +164,12 @@ TEST_P(InterfaceRealtime, SteadyStateRenderAllocatesNothingAndNeverBlocks) {
     };
     renderRound(false); // warm-up outside the scope
 
-    const uint64_t allocations = g_allocations.load();
+    const uint64_t allocations = g_heapCalls.load();
     const uint64_t locks = g_blockingLocks.load();
     const int processCalls = fake.processCalls;
     for (int round = 0; round < 20; ++round)
         renderRound(true);
-    EXPECT_EQ(g_allocations.load(), allocations);
+    EXPECT_EQ(g_heapCalls.load(), allocations);
     EXPECT_EQ(g_blockingLocks.load(), locks);
     EXPECT_EQ(fake.processCalls, processCalls + 20 * int(std::size(kBlockSizes)));
     EXPECT_EQ(host.eventPool().blockCount(), 1u);
