@@ -1,9 +1,8 @@
 // No allocation in the audio-thread paths of the rack units, their bindings, the process
-// lists and the audio pass hand-shake. This file replaces the C allocation functions of the
-// test program (every C++ allocation ends in them too); they count while a counting scope is
-// open on the calling thread and otherwise pass straight on to the C library's allocator.
+// lists and the audio pass hand-shake (the counters of support/RealtimeCounters.h).
 
 #include "support/ComponentFakes.h"
+#include "support/RealtimeCounters.h"
 
 #include "engine/audio/Rack.h"
 #include "engine/comp/AudioPassRecord.h"
@@ -16,71 +15,9 @@
 #include <cstddef>
 #include <thread>
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-}
-
 namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void count()
-{
-    if (t_counting)
-        ++t_allocations;
-}
-
-class CountingScope {
-public:
-    CountingScope()
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~CountingScope() { t_counting = false; }
-    long allocations() const { return t_allocations; }
-};
+using CountingScope = vt_test::RealtimeScope;
 } // namespace
-
-extern "C" {
-void* malloc(size_t size)
-{
-    count();
-    return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-    count();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-    count();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    count();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    count();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    count();
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
 
 using namespace vt_test;
 using OVN::DSP::EffectBase;
@@ -91,9 +28,10 @@ namespace {
 TEST(AudioBindingAllocation, CountingScopeSeesAllocations)
 {
     CountingScope scope;
-    auto* p = new int(3);
+    // Through volatile pointers, so that the compiler cannot drop the pairs.
+    int* volatile p = new int(3);
     delete p;
-    void* q = std::malloc(16);
+    void* volatile q = std::malloc(16);
     std::free(q);
     EXPECT_EQ(scope.allocations(), 2);
 }
