@@ -60,8 +60,12 @@ function(vt_add_tests folder)
       VT_TEST_DATA_DIR="${VT_TEST_DATA_DIR}"
       VT_SOURCE_DIR="${VT_SOURCE_DIR}"
       VT_PYTHON="${VT_PYTHON}")
+    # Each build directory has a temporary folder of its own, so that builds running side by
+    # side (main, sanitizers, other work trees) never share a scratch file.
+    set(tmpdir ${CMAKE_CURRENT_BINARY_DIR}/tmp-${target})
+    file(MAKE_DIRECTORY ${tmpdir})
     gtest_discover_tests(${target}
-      PROPERTIES LABELS ${label}
+      PROPERTIES LABELS ${label} ENVIRONMENT "TEST_TMPDIR=${tmpdir}/"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60)
     if(NOT label STREQUAL "unit")

@@ -223,6 +223,8 @@ TEST_F(CrashHandlerTest, DumpKinds)
         EXPECT_EQ(fs::exists(CrashHandler::miniDumpPath()), c.mini);
         EXPECT_EQ(fs::exists(CrashHandler::fullDumpPath()), c.full);
         EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
+        // The record's name carries the time of the install that wrote it: take it now.
+        const std::string named = c.namesFull ? CrashHandler::fullDumpPath() : CrashHandler::miniDumpPath();
         CrashHandler::uninstall();
         CrashHandler::install("Vellatone 7", c.kinds);
         if (!c.mini && !c.full) {
@@ -230,7 +232,6 @@ TEST_F(CrashHandlerTest, DumpKinds)
             EXPECT_TRUE(shown.boxes.empty());
         } else {
             ASSERT_EQ(shown.boxes.size(), 1u);
-            std::string named = c.namesFull ? CrashHandler::fullDumpPath() : CrashHandler::miniDumpPath();
             EXPECT_NE(shown.boxes[0].text.find(named), std::string::npos);
         }
         CrashHandler::uninstall();

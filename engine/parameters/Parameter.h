@@ -1,0 +1,105 @@
+#pragma once
+// A rack parameter over float, int or bool. It records the value it last assigned and its
+// default; the live value is in the owner's DSP effect, reached through the value adaptor.
+// Every getter and every comparison uses the current value read back through the adaptor,
+// so a value that changed inside the effect is seen. Threads: see ParameterBase; the value
+// path takes no lock and allocates nothing.
+
+#include "engine/parameters/ParameterBase.h"
+#include "engine/parameters/StreamValueConverter.h"
+#include "engine/parameters/ValueAdaptor.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace OVN::VLTR::COMP {
+
+template <class T>
+class Parameter : public ParameterBase {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, bool>);
+
+public:
+    using Value = T;
+
+    Parameter(std::string name, std::string shortId, ParameterOwner* owner);
+    // Deletes the adaptor and the converter when the parameter owns them.
+    ~Parameter() override;
+
+    using ParameterBase::setDefault;
+    using ParameterBase::setValue;
+
+    void setValue(int value) override;
+    void setValue(bool value) override;
+    void setValue(float value) override;
+    void getValue(int& out) override;
+    void getValue(bool& out) override;
+    void getValue(float& out) override;
+    float getNormalizedValue() override;
+    void syncFromEffect() override;
+    void setNormalizedValue(float normalized) override;
+
+    void writeXml(OVN::XML::Node node) override;
+    void writeBinary(OVN::GP::Stream& stream) override;
+    bool readXml(OVN::XML::Node element) override;
+    bool readBinary(OVN::GP::Stream& stream) override;
+
+    void setDefault(int value) override;
+    void setDefault(bool value) override;
+    void setDefault(float value) override;
+    void getDefault(int& out) override;
+    void getDefault(bool& out) override;
+    void getDefault(float& out) override;
+
+    void beginEdit() override;
+    void endEdit() override;
+
+    void applyModulation() override;
+    void resetEffectToDefault() override;
+
+    bool isFloat() const override { return std::is_same_v<T, float>; }
+    bool isInt() const override { return std::is_same_v<T, int>; }
+    bool isBool() const override { return std::is_same_v<T, bool>; }
+
+    // The current value: read back through the adaptor, without the applied modulation.
+    T currentValue();
+    // The value last assigned.
+    T value() const { return m_value.load(std::memory_order_relaxed); }
+    T defaultValue() const { return m_defaultValue; }
+    T editStartValue() const { return m_editStartValue; }
+    // The normalised offset written on top of the value at the last write into the effect.
+    float appliedModulation() const { return m_appliedModulation.load(std::memory_order_relaxed); }
+
+    ValueAdaptor<T>* valueAdaptor() const { return m_valueAdaptor; }
+    // Binds the adaptor; the owns_adaptor flag says whether the parameter deletes it.
+    void setValueAdaptor(ValueAdaptor<T>* adaptor) { m_valueAdaptor = adaptor; }
+    StreamValueConverter<T>* streamConverter() const { return m_streamConverter; }
+    // Installs the converter and sets or clears owns_converter.
+    void setStreamConverter(StreamValueConverter<T>* converter, bool owns);
+
+    // Conversions of the other value types into T (see setValue).
+    static T convert(int value);
+    static T convert(bool value);
+    static T convert(float value);
+
+private:
+    // The single place where the parameter changes.
+    void assign(T value, bool apply);
+    // Writes value + modulation offset into the effect; records the applied modulation.
+    void writeModulated(T value);
+    bool differsFromCurrent(T value);
+    T storedValue();
+    void leaveUndoRecord();
+
+    std::atomic<T> m_value;
+    T m_defaultValue;
+    T m_editStartValue{};
+    ValueAdaptor<T>* m_valueAdaptor = nullptr;
+    StreamValueConverter<T>* m_streamConverter = nullptr;
+    std::atomic<float> m_appliedModulation{0.0f};
+};
+
+extern template class Parameter<float>;
+extern template class Parameter<int>;
+extern template class Parameter<bool>;
+
+} // namespace OVN::VLTR::COMP
