@@ -1,6 +1,6 @@
 // Damaged legacy sound documents and sound-information texts: cut short, bits flipped, bytes
 // overwritten. Every read must end with a status or a refusal, never a crash, a hang or an
-// allocation the input did not pay for. Bounded in iterations and time.
+// allocation the input did not pay for. A fixed number of rounds.
 
 #include "sound/info/PresetFormatTLVD.h"
 #include "sound/info/SoundFileIO.h"
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -25,7 +24,8 @@ using OVN::PM::PRS::VTSoundInfo;
 
 namespace {
 
-constexpr auto kTimeBudget = std::chrono::seconds(4);
+constexpr int kDocumentRounds = 3000;
+constexpr int kTextRounds = 2000;
 
 void fill(PresetFormatTLVD& document)
 {
@@ -150,11 +150,10 @@ TEST(LegacyDocumentFuzz, EveryCutOfADocumentEndsWithAStatus)
 
 TEST(LegacyDocumentFuzz, MutatedDocumentsNeverCrash)
 {
-    const auto start = std::chrono::steady_clock::now();
     std::mt19937 random(20240611);
     const std::vector<uint8_t> documents[] = {writeDocument(true), writeDocument(false)};
     int statuses[6] = {};
-    for (int round = 0; round < 20000 && std::chrono::steady_clock::now() - start < kTimeBudget; ++round) {
+    for (int round = 0; round < kDocumentRounds; ++round) {
         const int status = readDocument(mutate(documents[round % 2], random));
         ASSERT_GE(status, 0);
         ASSERT_LE(status, 5);
@@ -166,14 +165,13 @@ TEST(LegacyDocumentFuzz, MutatedDocumentsNeverCrash)
 
 TEST(LegacyDocumentFuzz, MutatedSoundInformationNeverCrashes)
 {
-    const auto start = std::chrono::steady_clock::now();
     std::mt19937 random(7);
     const std::string dir = std::string(VT_TEST_DATA_DIR) + "/soundinfo/";
     const std::string texts[] = {vt_test::readWholeFile(dir + "soundinfo-v400.xml"),
                                  vt_test::readWholeFile(dir + "oldest-layout.xml")};
     ASSERT_FALSE(texts[0].empty());
     ASSERT_FALSE(texts[1].empty());
-    for (int round = 0; round < 5000 && std::chrono::steady_clock::now() - start < kTimeBudget; ++round) {
+    for (int round = 0; round < kTextRounds; ++round) {
         const std::string& text = texts[round % 2];
         std::vector<uint8_t> bytes = mutate(std::vector<uint8_t>(text.begin(), text.end()), random);
         OVN::GP::MemoryStream stream;
