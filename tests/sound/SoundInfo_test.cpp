@@ -159,6 +159,17 @@ TEST(SoundInfoRecord, BanksAndModules)
     info.clearModules();
     EXPECT_TRUE(info.modules().empty());
     EXPECT_TRUE(info.components().empty());
+
+    // Before a rack state document is written its product information starts afresh.
+    info.addModule("C", true);
+    info.insertAttribute("T");
+    info.setProductCode(0x66616374);
+    OVN::XML::Document rack;
+    OVN::PM::MGR::updateModulesFromRack(info, rack);
+    EXPECT_EQ(info.productCode(), kUndefinedProductCode);
+    EXPECT_TRUE(info.modules().empty());
+    EXPECT_TRUE(info.components().empty());
+    EXPECT_EQ(info.attributes(), TextSet{"T"}) << "the rest stays";
 }
 
 TEST(SoundInfoRecord, DerivesProductCodeFromComponentNames)
