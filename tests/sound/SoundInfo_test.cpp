@@ -1,502 +1,425 @@
-#include "sound/info/LegacyVocabulary.h"
-#include "sound/info/PresetLocation.h"
-#include "sound/info/VTSoundInfo.h"
-#include "sound/info/VersionStamp.h"
+#include "support/ContainerTestSupport.h"
+
+#include "sound/container/core/PropertyList.h"
+#include "sound/container/info/SoundInfo.h"
+#include "sound/container/info/SoundInfoItem.h"
+#include "sound/container/info/SoundInfoRecord.h"
+#include "sound/container/info/SoundInfoText.h"
+#include "sound/container/info/TypeTaxonomy.h"
 
 #include "platform/MemoryStream.h"
-#include "platform/xml/Document.h"
-#include "support/SoundInfoTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <thread>
-#include <vector>
+#include <cstring>
 
-using OVN::PM::PRS::kUndefinedProductCode;
-using OVN::PM::PRS::LegacyCategory;
-using OVN::PM::PRS::legacyVocabulary;
-using OVN::PM::PRS::TextMap;
-using OVN::PM::PRS::TextSet;
-using OVN::PM::PRS::VTSoundInfo;
+#include <fmt/format.h>
 
+namespace OVN::SOUND {
 namespace {
 
-std::string dataFile(const std::string& name)
+using namespace test;
+using Texts = std::set<std::string>;
+
+SoundInfoRecord stored(const SoundInfo& info)
 {
-    std::ifstream in(std::string(VT_TEST_DATA_DIR) + "/soundinfo/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    SoundInfoRecord record;
+    record.convertFrom(info);
+    return record;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
+SoundInfo readBack(const SoundInfoRecord& record)
 {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-// Reads text as the payload of an "info" chunk.
-bool readInfo(VTSoundInfo& info, std::string text)
-{
-    OVN::GP::MemoryStream stream;
-    stream.memory().openBuffer(OVN::GP::kModeRead, text.data(), text.size());
-    return info.readInfoChunk(stream, static_cast<uint32_t>(text.size()));
-}
-
-// The bare XML text writeInfoChunk produces.
-std::string writeInfo(const VTSoundInfo& info)
-{
-    OVN::GP::MemoryStream stream;
-    stream.memory().openGrowing(OVN::GP::kModeReadWrite, 256, 1.0f);
-    EXPECT_TRUE(info.writeInfoChunk(stream));
-    const auto* data = reinterpret_cast<const char*>(stream.memory().data());
-    return std::string(data, static_cast<size_t>(stream.memory().position()));
-}
-
-std::string writeTemp(const std::string& name, const std::string& text)
-{
-    static const std::string folder = vt_test::makeSoundInfoTempDir();
-    const std::string path = folder + "/" + name;
-    vt_test::writeWholeFile(path, text);
-    return path;
-}
-
-VTSoundInfo fullRecord()
-{
-    VTSoundInfo info;
-    info.setName("Clean Crunch");
-    info.setVendor("Vendor & Co");
-    info.setAuthor("Author <a@b>");
-    info.setComment("Line one\nline two");
-    info.setColor("#123456");
-    info.setInputs("Guitar");
-    info.setOutputs("Stereo");
-    info.setBank("Zebra");
-    info.addModule("Core Module", false);
-    info.addModule("Vintage Amp Pack", true);
-    info.setAttribute("RP://Amps", "RP://Mine");
-    info.insertAttribute("\xc3\x84ther"); // sorts after every ASCII text
-    info.insertAttribute("Effect");
+    SoundInfo info;
+    record.applyTo(info);
     return info;
 }
 
+Bytes recordBytes(const SoundInfoRecord& record)
+{
+    GP::MemoryStream stream;
+    stream.memory().openGrowing(GP::kModeReadWrite, 256, 1.0f);
+    record.write(stream);
+    return Bytes(stream.memory().data(), stream.memory().data() + stream.memory().position());
+}
+
+Status readRecord(SoundInfoRecord& record, Bytes bytes)
+{
+    GP::MemoryStream stream;
+    stream.memory().openBuffer(GP::kModeRead, bytes.data(), bytes.size());
+    return record.read(stream);
+}
+
+SoundInfo withTree(uint32_t deviceKind, const std::string& type, const std::string& subtype)
+{
+    SoundInfo info;
+    info.deviceKind = deviceKind;
+    info.addSubType(type, subtype);
+    return info;
+}
+
+TEST(TypeTaxonomy, Lookups)
+{
+    EXPECT_TRUE(TypeTaxonomy::contains(1, "Type", "Piano/Keys"));
+    EXPECT_TRUE(TypeTaxonomy::contains(1, "SubType", "Grand Piano"));
+    EXPECT_TRUE(TypeTaxonomy::contains(1, "Piano/Keys", "Grand Piano"));
+    EXPECT_TRUE(TypeTaxonomy::contains(2, "Type", "Amp Simulator"));
+    EXPECT_TRUE(TypeTaxonomy::contains(2, "Mode", "Tempo-synced"));
+    EXPECT_FALSE(TypeTaxonomy::contains(2, "Amp Simulator", "x"));
+    EXPECT_FALSE(TypeTaxonomy::contains(1, "Type", "piano/keys"));
+    EXPECT_FALSE(TypeTaxonomy::contains(3, "Type", "Piano/Keys"));
+    std::string type;
+    EXPECT_TRUE(TypeTaxonomy::findTypeOfSubType(3, "Rooms", type));
+    EXPECT_EQ(type, "Reverb");
+    EXPECT_FALSE(TypeTaxonomy::findTypeOfSubType(1, "Rooms", type));
+    EXPECT_FALSE(TypeTaxonomy::findTypeOfSubType(0, "Grand Piano", type));
+}
+
+TEST(SoundInfoConversion, ClassificationsAreStoredPlainOrAsEscapedPaths)
+{
+    const struct {
+        const char* name;
+        SoundInfo info;
+        Texts attributes;
+    } cases[] = {
+        {"instrument words plain", withTree(1, "Piano/Keys", "Grand Piano"), {"Piano/Keys", "Grand Piano"}},
+        {"kind 0 escapes", withTree(0, "Piano/Keys", "Grand Piano"), {"\\:Piano/Keys", "\\:Piano/Keys\\:Grand Piano"}},
+        {"kind 4 escapes", withTree(4, "Piano/Keys", "Grand Piano"), {"\\:Piano/Keys", "\\:Piano/Keys\\:Grand Piano"}},
+        {"effect kind escapes instrument words", withTree(2, "Piano/Keys", "Grand Piano"),
+         {"\\:Piano/Keys", "\\:Piano/Keys\\:Grand Piano"}},
+        {"kind 3 uses the instrument sets", withTree(3, "Piano/Keys", "Grand Piano"), {"Piano/Keys", "Grand Piano"}},
+        {"pairing plays no part", withTree(1, "Bass", "Grand Piano"), {"Bass", "Grand Piano"}},
+        {"backslash doubled", withTree(1, "A\\B", "C"), {"\\:A\\\\B", "\\:A\\\\B\\:C"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stored(c.info).attributes, c.attributes) << c.name;
+
+    SoundInfo values = withTree(1, "Bass", "Fingered Bass");
+    values.addTypeValue("Bass", "Fingered Bass", "Deep");
+    values.addMode("Dry");
+    values.addMode("Wobbly");
+    values.otherAttributes.insert("\\q");
+    values.soundType = 6;
+    EXPECT_EQ(stored(values).attributes,
+              (Texts{"Bass", "Fingered Bass", "\\:Bass\\:Fingered Bass\\:Deep", "Dry", "\\.Wobbly", "\\q", "SamploraBank"}));
+    for (int32_t soundType : {4, 10}) {
+        SoundInfo plain;
+        plain.soundType = soundType;
+        EXPECT_TRUE(stored(plain).attributes.empty()) << soundType;
+    }
+}
+
+TEST(SoundInfoConversion, ClassificationsReadBack)
+{
+    SoundInfo kind3 = readBack(stored(withTree(3, "Piano/Keys", "Grand Piano")));
+    EXPECT_TRUE(kind3.hasSubType("Piano/Keys", "Grand Piano"));
+
+    SoundInfo moved = readBack(stored(withTree(1, "Bass", "Grand Piano")));
+    EXPECT_EQ(moved.typeTree.size(), 2u);
+    EXPECT_TRUE(moved.typeTree.at("Bass").empty());
+    EXPECT_TRUE(moved.hasSubType("Piano/Keys", "Grand Piano"));
+
+    SoundInfo values = withTree(1, "Bass", "Fingered Bass");
+    values.addTypeValue("Bass", "Fingered Bass", "Deep");
+    values.addTypeValue("A\\B", "S", "V");
+    values.addMode("Wobbly");
+    SoundInfo back = readBack(stored(values));
+    EXPECT_EQ(back.typeTree, values.typeTree);
+    EXPECT_EQ(back.modes, Texts{"Wobbly"});
+
+    SoundInfoRecord record;
+    record.deviceType = 1;
+    record.attributes = {"\\x", "\\", "Unknown Word", "SamploraInstrument", "samploraPreset", "\\:T\\:S\\:V"};
+    back = readBack(record);
+    EXPECT_EQ(back.otherAttributes, (Texts{"\\", "\\x"}));
+    EXPECT_EQ(back.soundType, 7);
+    EXPECT_TRUE(back.typeTree.empty()); // a value without its type and subtype is dropped
+
+    int32_t type = 0;
+    EXPECT_TRUE(parseSamplerFileType("SamploraBankMulti", type));
+    EXPECT_EQ(type, 5);
+    EXPECT_FALSE(parseSamplerFileType("SAMPLORAMulti", type));
+
+    SoundInfoRecord sampler;
+    sampler.attributes = {"SamploraMulti", "Organ"};
+    back = readBack(sampler);
+    EXPECT_TRUE(back.typeTree.count("Organ"));
+    EXPECT_EQ(back.soundType, 5);
+}
+
+TEST(SoundInfoConversion, SpecialProperties)
+{
+    SoundInfo info;
+    info.tempo = 120.0f;
+    info.tempoTenths = 1200;
+    info.setDeviceTypeFlags(4);
+    info.color = -3;
+    info.visibility = 1ull << 40;
+    info.properties["\\@tempo"] = "user";
+    info.properties["plain"] = "value";
+    info.extraProperties["\\@future"] = "kept";
+    const SoundInfoRecord record = stored(info);
+    EXPECT_EQ(record.deviceType, 3u);
+    EXPECT_EQ(record.properties.at("\\@tempo"), "42F00000");
+    EXPECT_EQ(record.properties.at("\\@devicetypeflags"), "4");
+    EXPECT_EQ(record.properties.at("\\@color"), "-3");
+    EXPECT_EQ(record.properties.at("\\@visib"), "1099511627776");
+    EXPECT_EQ(record.properties.at("\\@soundtype"), "0");
+    EXPECT_EQ(record.properties.at("\\@verl"), "0.0.0");
+    EXPECT_EQ(record.properties.at("\\\\@tempo"), "user");
+    EXPECT_EQ(record.properties.at("\\@future"), "kept");
+
+    const SoundInfo back = readBack(record);
+    EXPECT_EQ(back.tempo, 120.0f);
+    EXPECT_EQ(back.tempoTenths, 1200u);
+    EXPECT_EQ(back.deviceTypeFlags, 4u);
+    EXPECT_EQ(back.deviceKind, 3u);
+    EXPECT_EQ(back.color, -3);
+    EXPECT_EQ(back.visibility, 1ull << 40);
+    EXPECT_EQ(back.properties, info.properties);
+    EXPECT_EQ(back.extraProperties, info.extraProperties);
+
+    SoundInfoRecord odd;
+    odd.deviceType = 2;
+    odd.tempoTenths = 1000;
+    odd.properties = {{"\\@devicetypeflags", "1"}, {"\\@tempo", "42F00000"}, {"\\@visib", "12x"},
+                      {"\\@color", "nine"}, {"\\@soundtype", "99999999999"}, {"\\", "lone"}, {"\\@verm", "2.0.0"}};
+    const SoundInfo oddBack = readBack(odd);
+    EXPECT_EQ(oddBack.deviceTypeFlags, 2u);
+    EXPECT_EQ(oddBack.deviceKind, 2u);
+    EXPECT_EQ(oddBack.tempo, 100.0f); // 120 is more than 0.75 tenths away from 1000 tenths
+    EXPECT_EQ(oddBack.tempoTenths, 1000u);
+    EXPECT_EQ(oddBack.visibility, 0u);
+    EXPECT_EQ(oddBack.color, 0);
+    EXPECT_EQ(oddBack.soundType, 0);
+    EXPECT_EQ(oddBack.highestWriterVersion.toString(3), "2.0.0");
+    EXPECT_EQ(oddBack.extraProperties, (SoundInfo::TextMap{{"\\", "lone"}}));
+}
+
+TEST(SoundInfoConversion, TempoBitTextMatchesPython)
+{
+    const float tempos[] = {120.0f, 98.6f, 0.0f, -0.0f, 1.0e-40f, 333.33f, 65535.5f};
+    std::string expected;
+    std::string arguments = "tempo";
+    for (float tempo : tempos) {
+        SoundInfo info;
+        info.tempo = tempo;
+        expected += stored(info).properties.at("\\@tempo") + "\n";
+        arguments += " " + fmt::format("{}", tempo);
+    }
+    EXPECT_EQ(runPythonDump(Bytes{0}, arguments), expected);
+}
+
+TEST(SoundInfoConversion, NumberTexts)
+{
+    uint32_t hex = 0;
+    EXPECT_TRUE(parseHexText32("  0x1F", hex));
+    EXPECT_EQ(hex, 0x1Fu);
+    EXPECT_TRUE(parseHexText32("-1", hex));
+    EXPECT_EQ(hex, 0xFFFFFFFFu);
+    EXPECT_TRUE(parseHexText32("123456789ab", hex));
+    EXPECT_EQ(hex, 0x456789ABu);
+    EXPECT_FALSE(parseHexText32("8000000000000000", hex));
+    EXPECT_FALSE(parseHexText32("zz", hex));
+    int32_t i = 5;
+    EXPECT_TRUE(parseDecimalInt32("-2147483648", i));
+    EXPECT_EQ(i, INT32_MIN);
+    EXPECT_FALSE(parseDecimalInt32("2147483648", i));
+    EXPECT_FALSE(parseDecimalInt32("", i));
+    EXPECT_FALSE(parseDecimalInt32(" 1", i));
+    uint64_t u = 0;
+    EXPECT_TRUE(parseDecimalUInt64("-1", u));
+    EXPECT_EQ(u, UINT64_MAX);
+    EXPECT_FALSE(parseDecimalUInt64("18446744073709551616", u));
+}
+
+TEST(SoundInfoRecord, BinaryFormMatchesPython)
+{
+    SoundInfo info;
+    info.soundName = "Grüße ♫ 𝄞";
+    info.author = "A";
+    info.setBankPath({"Factory", "Leads"});
+    info.numInputs = -1;
+    info.numOutputs = 2;
+    info.tempoTenths = 1205;
+    info.deviceKind = 1;
+    info.addType("Organ");
+    SoundInfoRecord record = stored(info);
+    const Bytes bytes = recordBytes(record);
+    const std::string out = runPythonDump(
+        bytes, "fields 0 \"u32 u32 u32 text16 text16 text16 text16 text16 u32 u32 u32 u32 u32 u32 u32 u32 u32 text16 "
+               "text16 u32 text16 u32 u32\"");
+    const std::string expected = "2\n1\n0\n'Grüße ♫ 𝄞'\n'A'\n''\n''\n''\n4294967295\n2\n1205\n0\n0\n0\n1\n1\n2\n"
+                                 "'Factory'\n'Leads'\n1\n'Organ'\n0\n7\n";
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_EQ(out.substr(0, expected.size()), expected);
+}
+
+TEST(SoundInfoRecord, BinaryReadRules)
+{
+    auto base = [] {
+        Bytes b;
+        putU32(b, 2);
+        putU32(b, 1);
+        putU32(b, 0);
+        for (int i = 0; i < 5; ++i)
+            putText(b, "");
+        for (int i = 0; i < 7; ++i)
+            putU32(b, 0);
+        return b;
+    };
+    auto tail = [](Bytes& b) {
+        putU32(b, 0);
+        putU32(b, 0);
+        putU32(b, 0);
+    };
+    // Four items in the first path: three kept.
+    Bytes four = base();
+    putU32(four, 1);
+    putU32(four, 4);
+    for (const char* item : {"Vyk", "b", "c", "d"})
+        putText(four, item);
+    tail(four);
+    SoundInfoRecord record;
+    ASSERT_EQ(readRecord(record, four).code(), 0u);
+    EXPECT_EQ(record.bankPath, (std::vector<std::string>{"Vyk", "b", "c"}));
+    EXPECT_EQ(record.deviceType, 1u); // inferred from the bank path
+
+    // Two paths: the second one's items are read and dropped.
+    Bytes two = base();
+    putU32(two, 2);
+    putU32(two, 1);
+    putText(two, "a");
+    putU32(two, 2);
+    putText(two, "x");
+    putText(two, "y");
+    putU32(two, 2);
+    putText(two, "");
+    putText(two, "attr");
+    putU32(two, 1);
+    putText(two, "attr");
+    putText(two, "set");
+    putU32(two, 3);
+    putText(two, "k");
+    putText(two, "v");
+    putText(two, "k");
+    putText(two, "");
+    putText(two, "");
+    putText(two, "ignored");
+    SoundInfoRecord second;
+    ASSERT_EQ(readRecord(second, two).code(), 0u);
+    EXPECT_EQ(second.bankPath, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(second.attributes, (Texts{"attr"}));
+    EXPECT_EQ(second.attributeUserSets.at("attr"), "set");
+    EXPECT_TRUE(second.properties.empty());
+
+    Bytes none = base();
+    putU32(none, 0);
+    tail(none);
+    SoundInfoRecord zero;
+    ASSERT_EQ(readRecord(zero, none).code(), 0u);
+    EXPECT_TRUE(zero.bankPath.empty());
+
+    Bytes wrong = base();
+    setU32At(wrong, 0, 3);
+    EXPECT_EQ(readRecord(zero, wrong).code(), Status::kBadVersion);
+
+    // Damaged counts and cut-off records end the read without allocating for them.
+    Bytes huge = base();
+    putU32(huge, 0xFFFFFFFF);
+    EXPECT_EQ(readRecord(zero, huge).code(), Status::kException);
+    Bytes cut = base();
+    putU32(cut, 1);
+    putU32(cut, 2);
+    putText(cut, "only one");
+    EXPECT_EQ(readRecord(zero, cut).code(), Status::kException);
+}
+
+TEST(SoundInfoRecord, KeyValueForm)
+{
+    SoundInfoRecord record;
+    record.attributes = {"zeta", "alpha"};
+    record.setAttributeUserSet("zeta", "mine");
+    record.properties = {{"k", "v"}};
+    record.bankPath = {"p"};
+    PropertyList list;
+    record.writeProperties(list);
+    std::string text;
+    ASSERT_TRUE(list.findText("sound-info-attribute-1", text));
+    EXPECT_EQ(text, "alpha");
+    ASSERT_TRUE(list.findText("sound-info-attribute-user-set-2", text));
+    EXPECT_EQ(text, "mine");
+    EXPECT_FALSE(list.findText("sound-info-attribute-user-set-1", text));
+    ASSERT_TRUE(list.findText("sound-info-num-inputs", text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(list.at(0), (PropertyList::Pair{"sound-info-sound-info-version", "2"}));
+
+    SoundInfoRecord back;
+    back.readProperties(list);
+    EXPECT_EQ(back.attributes, record.attributes);
+    EXPECT_EQ(back.attributeUserSets, record.attributeUserSets);
+    EXPECT_EQ(back.properties, record.properties);
+    EXPECT_EQ(back.bankPath, record.bankPath);
+    EXPECT_EQ(back.numInputs, -1);
+}
+
+TEST(SoundInfo, BankPathAndWriterVersions)
+{
+    SoundInfo info;
+    info.setBankPath({"a", "", "c"});
+    EXPECT_EQ(info.bankPath, (std::vector<std::string>{"a"}));
+    info.setBankPath({"1", "2", "3", "4", "5"});
+    EXPECT_EQ(info.bankPath.size(), 3u);
+
+    SoundInfoItem fresh;
+    Bytes bytes = writeTree(fresh);
+    SoundInfoItem back;
+    ASSERT_EQ(readTree(back, bytes).code(), 0u);
+    EXPECT_EQ(back.info().lastWriterVersion.toString(3), "1.7.14");
+    EXPECT_EQ(back.info().highestWriterVersion.toString(3), "1.7.14");
+    SoundInfo defaults;
+    defaults.lastWriterVersion = back.info().lastWriterVersion;
+    defaults.highestWriterVersion = back.info().highestWriterVersion;
+    SoundInfoRecord a, b;
+    a.convertFrom(defaults);
+    b.convertFrom(back.info());
+    EXPECT_EQ(recordBytes(a), recordBytes(b));
+    EXPECT_EQ(writeTree(back), bytes);
+
+    for (const auto& [before, after] : {std::pair{"2.0.0", "2.0.0"}, std::pair{"1.7.13", "1.7.14"}}) {
+        SoundInfoItem item;
+        item.info().highestWriterVersion = GP::Version::parse(before);
+        writeTree(item);
+        EXPECT_EQ(item.info().highestWriterVersion.toString(3), after);
+    }
+}
+
+TEST(SoundInfoItem, DamagedRecordLeavesTheItemUnchanged)
+{
+    SoundInfoItem item;
+    item.info().soundName = "Name";
+    Bytes bytes = writeTree(item);
+    // The attribute count sits after the fixed fields; make it huge.
+    SoundInfoItem probe;
+    probe.info().soundName = "Old";
+    Bytes bad = bytes;
+    setU32At(bad, 88, 7); // record version
+    EXPECT_EQ(readTree(probe, bad).code(), Status::kBadVersion);
+    EXPECT_EQ(probe.info().soundName, "Old");
+    bad = bytes;
+    setU32At(bad, 84, 2); // item version
+    EXPECT_EQ(readTree(probe, bad).code(), Status::kBadVersion);
+    // A cut inside the record.
+    bad = Bytes(bytes.begin(), bytes.begin() + 120);
+    setU64At(bad, 0, bad.size() + 8);
+    EXPECT_NE(readTree(probe, bad).code(), 0u);
+    EXPECT_EQ(probe.info().soundName, "Old");
+    PropertyList list;
+    item.getProperties(list);
+    std::string name;
+    ASSERT_TRUE(list.findText("sound-info-sound-name", name));
+    EXPECT_EQ(name, "Name");
+}
+
 } // namespace
-
-// ---- the record ----
-
-TEST(SoundInfoRecord, DefaultClearAndEquality)
-{
-    VTSoundInfo info;
-    EXPECT_EQ(info.productCode(), 0x756E6466u);
-    EXPECT_EQ(info.firstBank(), "");
-
-    info = fullRecord();
-    info.setProductCode(0x66616374);
-    VTSoundInfo copy = info;
-    EXPECT_EQ(copy, info);
-    EXPECT_EQ(copy.productCode(), 0x66616374u);
-    copy.setProductCode(kUndefinedProductCode);
-    EXPECT_EQ(copy, info) << "the product code takes no part in equality";
-
-    info.clear();
-    EXPECT_EQ(info, VTSoundInfo());
-    EXPECT_EQ(info.productCode(), 0x66616374u) << "clear keeps the product code";
-}
-
-TEST(SoundInfoRecord, AttributeOperations)
-{
-    VTSoundInfo info;
-    EXPECT_FALSE(info.insertAttribute(""));
-    EXPECT_TRUE(info.insertAttribute("A"));
-    EXPECT_FALSE(info.insertAttribute("A"));
-
-    struct Step {
-        const char* text;
-        const char* userSet;
-        bool changed;
-    };
-    const Step steps[] = {
-        {"", "X", false},   // empty text: nothing
-        {"A", "", false},   // held already, no user set
-        {"B", "", true},    // new
-        {"A", "U", true},   // user set added
-        {"A", "U", false},  // same user set again
-        {"A", "V", true},   // user set changed
-        {"C", "W", true},   // new with user set
-    };
-    for (const Step& step : steps)
-        EXPECT_EQ(info.setAttribute(step.text, step.userSet), step.changed) << step.text << "/" << step.userSet;
-    EXPECT_EQ(info.attributes(), (TextSet{"A", "B", "C"}));
-    EXPECT_EQ(info.userSet(), (TextMap{{"A", "V"}, {"C", "W"}}));
-
-    EXPECT_TRUE(info.removeAttribute("A"));
-    EXPECT_FALSE(info.removeAttribute("A"));
-    EXPECT_EQ(info.userSet(), (TextMap{{"C", "W"}}));
-}
-
-TEST(SoundInfoRecord, BanksAndModules)
-{
-    VTSoundInfo info;
-    info.setBank("B");
-    info.setBank("A");
-    EXPECT_EQ(info.banks(), (TextSet{"A"}));
-    EXPECT_EQ(info.firstBank(), "A");
-    info.setBank("");
-    EXPECT_TRUE(info.banks().empty());
-
-    info.addModule("", true);
-    info.addModule("M", false);
-    info.addModule("C", true);
-    EXPECT_EQ(info.modules(), (TextSet{"C", "M"}));
-    EXPECT_EQ(info.components(), (TextSet{"C"}));
-    info.clearModules();
-    EXPECT_TRUE(info.modules().empty());
-    EXPECT_TRUE(info.components().empty());
-
-    // Before a rack state document is written its product information starts afresh.
-    info.addModule("C", true);
-    info.insertAttribute("T");
-    info.setProductCode(0x66616374);
-    OVN::XML::Document rack;
-    OVN::PM::MGR::updateModulesFromRack(info, rack);
-    EXPECT_EQ(info.productCode(), kUndefinedProductCode);
-    EXPECT_TRUE(info.modules().empty());
-    EXPECT_TRUE(info.components().empty());
-    EXPECT_EQ(info.attributes(), TextSet{"T"}) << "the rest stays";
-}
-
-TEST(SoundInfoRecord, DerivesProductCodeFromComponentNames)
-{
-    VTSoundInfo info;
-    info.addModule("Vellatone 4", true);
-    info.addModule("Unknown Product", true);
-    info.deriveProductCode();
-    EXPECT_EQ(info.productCode(), kUndefinedProductCode);
-    info.addModule("Vintage Amp Pack", true);
-    info.addModule("Bass Amp Pack", true); // first in set order
-    info.deriveProductCode();
-    EXPECT_EQ(info.productCode(), 0x61706273u); // 'apbs'
-    info.clearModules();
-    info.addModule("Factory", true);
-    info.deriveProductCode();
-    EXPECT_EQ(info.productCode(), 0x61706273u) << "a known product code stays";
-}
-
-// ---- writing ----
-
-TEST(SoundInfoXml, WrittenElementEqualsGoldenFileAndIsWellFormed)
-{
-    const std::string written = writeInfo(fullRecord());
-    EXPECT_EQ(written, dataFile("written-golden.xml"));
-    const std::string path = writeTemp("soundinfo-written.xml", written);
-    EXPECT_EQ(std::system(("xmllint --noout " + vt_test::quoted(path)).c_str()), 0);
-}
-
-TEST(SoundInfoXml, NameOnlyRecordWritesPropertiesAlone)
-{
-    VTSoundInfo info;
-    info.setName("Only");
-    OVN::XML::Document document;
-    ASSERT_TRUE(document.create("soundinfo"));
-    OVN::XML::Node root;
-    ASSERT_TRUE(document.getRoot(root));
-    ASSERT_TRUE(info.writeXml(root));
-    EXPECT_EQ(root.attribute("version"), "400");
-    OVN::XML::Node child = root;
-    ASSERT_TRUE(child.toFirstChildElement());
-    EXPECT_EQ(child.name(), "properties");
-    EXPECT_FALSE(OVN::XML::Node(child).toNextElement());
-    ASSERT_TRUE(child.toFirstChildElement());
-    EXPECT_EQ(child.name(), "name");
-    EXPECT_EQ(child.text(), "Only");
-    EXPECT_FALSE(child.toNextElement());
-
-    OVN::XML::Document other;
-    ASSERT_TRUE(other.create("info"));
-    ASSERT_TRUE(other.getRoot(root));
-    EXPECT_FALSE(info.writeXml(root));
-    EXPECT_EQ(root.attribute("version"), "");
-}
-
-TEST(SoundInfoXml, WriteAndReadBackKeepsTheRecord)
-{
-    VTSoundInfo original = fullRecord();
-    VTSoundInfo read;
-    ASSERT_TRUE(readInfo(read, writeInfo(original)));
-    EXPECT_EQ(read, original);
-    EXPECT_FALSE(read.legacyModules());
-
-    // A component-only module comes back joined with the components.
-    VTSoundInfo componentOnly;
-    componentOnly.addModule("X", false);
-    componentOnly.addModule("Y", true);
-    ASSERT_TRUE(readInfo(read, writeInfo(componentOnly)));
-    EXPECT_EQ(read.modules(), (TextSet{"X", "Y"}));
-    EXPECT_EQ(read.components(), (TextSet{"Y"}));
-}
-
-TEST(SoundInfoXml, LegacyWritersAddTheProductAndTheEffectCategory)
-{
-    VTSoundInfo info;
-    info.setName("N");
-    const VTSoundInfo before = info;
-    OVN::XML::Document document;
-    ASSERT_TRUE(document.create("other"));
-    OVN::XML::Node root;
-    ASSERT_TRUE(document.getRoot(root));
-    EXPECT_FALSE(info.writeXmlForLegacy(root));
-    EXPECT_EQ(info.modules(), (TextSet{"Vellatone 4"}));
-    EXPECT_EQ(info.components(), (TextSet{"Vellatone 4"}));
-    EXPECT_EQ(info.attributes(), (TextSet{"Effect"}));
-    EXPECT_FALSE(info == before);
-
-    const VTSoundInfo once = info;
-    ASSERT_TRUE(document.create("soundinfo"));
-    ASSERT_TRUE(document.getRoot(root));
-    EXPECT_TRUE(info.writeXmlForLegacy(root));
-    EXPECT_EQ(info, once) << "a second write adds nothing";
-
-    // The "info" chunk also names the product of a known product code.
-    OVN::GP::MemoryStream stream;
-    stream.memory().openGrowing(OVN::GP::kModeReadWrite, 256, 1.0f);
-    info.setProductCode(0x7A7A7A7A); // 'zzzz' is no content code
-    EXPECT_TRUE(info.writeLegacyInfo(stream));
-    EXPECT_EQ(info, once);
-    info.setProductCode(0x73667276); // 'sfrv'
-    EXPECT_TRUE(info.writeLegacyInfo(stream));
-    EXPECT_EQ(info.components(), (TextSet{"Studio Reverb Pack", "Vellatone 4"}));
-    EXPECT_EQ(info.modules(), (TextSet{"Studio Reverb Pack", "Vellatone 4"}));
-}
-
-TEST(SoundInfoXml, VersionStamp)
-{
-    std::tm time{};
-    time.tm_year = 2020 - 1900;
-    time.tm_mon = 5;
-    time.tm_mday = 3;
-    time.tm_wday = 3;
-    time.tm_hour = 7;
-    time.tm_min = 8;
-    time.tm_sec = 9;
-    // The C library's own fixed layout, without its line break.
-    std::string reference = std::asctime(&time);
-    reference.pop_back();
-    EXPECT_EQ(OVN::PM::PRS::formatVersionTime(time), reference);
-    EXPECT_EQ(reference, "Wed Jun  3 07:08:09 2020");
-
-    OVN::XML::Document document;
-    ASSERT_TRUE(document.create("state"));
-    OVN::XML::Node root;
-    ASSERT_TRUE(document.getRoot(root));
-    OVN::PM::PRS::writeVersionStamp(root, 7, 0, 2, 4294967295u);
-    EXPECT_EQ(root.attribute("major-version"), "7");
-    EXPECT_EQ(root.attribute("minor-version"), "0");
-    EXPECT_EQ(root.attribute("micro-version"), "2");
-    EXPECT_EQ(root.attribute("build-number"), "4294967295");
-    const std::string stamp = root.attribute("time");
-    ASSERT_EQ(stamp.size(), 24u) << stamp;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(stamp.substr(20), std::to_string(local.tm_year + 1900));
-}
-
-// ---- reading the "soundinfo" layout ----
-
-TEST(SoundInfoXml, ReadsTheCurrentLayout)
-{
-    VTSoundInfo info;
-    info.setProductCode(0x61706d64);
-    ASSERT_TRUE(readInfo(info, dataFile("soundinfo-v400.xml")));
-    EXPECT_EQ(info.name(), "Clean Crunch");
-    EXPECT_EQ(info.vendor(), "Vendor & Co");
-    EXPECT_EQ(info.author(), "Author");
-    EXPECT_EQ(info.comment(), "Line one\nline two");
-    EXPECT_EQ(info.color(), "#123456");
-    EXPECT_EQ(info.inputs(), "Guitar");
-    EXPECT_EQ(info.outputs(), "Stereo");
-    EXPECT_EQ(info.banks(), (TextSet{"Bank A", "Bank From Properties"}));
-    EXPECT_EQ(info.components(), (TextSet{"Studio Reverb Pack", "Vintage Amp Pack"}));
-    EXPECT_EQ(info.modules(), (TextSet{"Core Module", "Studio Reverb Pack", "Vintage Amp Pack"}));
-    EXPECT_EQ(info.attributes(), (TextSet{"Effect", "RP://Amps", "RP://Clean"}));
-    EXPECT_EQ(info.userSet(), (TextMap{{"RP://Amps", "RP://Mine"}}));
-    EXPECT_FALSE(info.legacyModules());
-    EXPECT_EQ(info.productCode(), 0x61706d64u) << "reading keeps the product code";
-}
-
-TEST(SoundInfoXml, VersionsAndForeignChildren)
-{
-    const std::string base = dataFile("soundinfo-v400.xml");
-    const std::string noModules = replaced(base, "<modules><module>Core Module</module><module></module></modules>", "");
-    struct Case {
-        const char* what;
-        std::string text;
-        bool ok;
-        bool legacyModules;
-        TextSet components;
-        TextSet modules;
-    };
-    const TextSet both = {"Studio Reverb Pack", "Vintage Amp Pack"};
-    const TextSet withCore = {"Core Module", "Studio Reverb Pack", "Vintage Amp Pack"};
-    const Case cases[] = {
-        {"401", replaced(base, "\"400\"", "\"401\""), false, false, {}, {}},
-        {"missing version", replaced(base, " version=\"400\"", ""), true, false, {}, withCore},
-        {"not a number", replaced(base, "\"400\"", "\"new\""), true, false, {}, withCore},
-        {"321, no modules", replaced(noModules, "\"400\"", "\"321\""), true, true, {}, both},
-        {"322, no modules", replaced(noModules, "\"400\"", "\"322\""), true, false, both, both},
-        {"321 with modules", replaced(base, "\"400\"", "\"321\""), true, false, {}, withCore},
-        {"foreign child of banks", replaced(base, "<bank>Bank A</bank>", "<banc>Bank A</banc>"), false, false, {}, {}},
-        {"foreign child of components", replaced(base, "<component>Vintage", "<module>Vintage"), false, false, {}, {}},
-        {"foreign child of modules", replaced(base, "<module>Core", "<component>Core"), false, false, {}, {}},
-        {"foreign child of attributes", replaced(base, "<attribute/>", "<value/>"), false, false, {}, {}},
-        {"another root", replaced(replaced(base, "<soundinfo ", "<soundInfo "), "</soundinfo>", "</soundInfo>"), false, false, {}, {}},
-    };
-    for (const Case& c : cases) {
-        VTSoundInfo info;
-        EXPECT_EQ(readInfo(info, c.text), c.ok) << c.what;
-        if (!c.ok)
-            continue;
-        EXPECT_EQ(info.legacyModules(), c.legacyModules) << c.what;
-        EXPECT_EQ(info.components(), c.components) << c.what;
-        EXPECT_EQ(info.modules(), c.modules) << c.what;
-    }
-}
-
-TEST(SoundInfoXml, ComponentTextsAreTakenAsTheyAre)
-{
-    VTSoundInfo info;
-    ASSERT_TRUE(readInfo(info, "<soundinfo version=\"322\"><components><component/><component>C</component></components></soundinfo>"));
-    EXPECT_EQ(info.components(), (TextSet{"", "C"}));
-    EXPECT_EQ(info.modules(), (TextSet{"", "C"}));
-}
-
-TEST(SoundInfoXml, RefusesWhatIsNotXml)
-{
-    VTSoundInfo info;
-    EXPECT_FALSE(readInfo(info, ""));
-    EXPECT_FALSE(readInfo(info, "<soundinfo"));
-    EXPECT_FALSE(readInfo(info, "not xml"));
-
-    // Fewer bytes than the size says.
-    std::string text = "<soundinfo/>";
-    OVN::GP::MemoryStream stream;
-    stream.memory().openBuffer(OVN::GP::kModeRead, text.data(), text.size());
-    EXPECT_FALSE(info.readInfoChunk(stream, 100));
-    // A stream already in its error state.
-    stream.memory().openBuffer(OVN::GP::kModeRead, text.data(), text.size());
-    stream.memory().setState(OVN::GP::kStateError);
-    EXPECT_FALSE(info.readInfoChunk(stream, static_cast<uint32_t>(text.size())));
-}
-
-// ---- reading the oldest layout ----
-
-TEST(SoundInfoXml, ReadsTheOldestLayoutOfAnInstrument)
-{
-    VTSoundInfo info;
-    ASSERT_TRUE(readInfo(info, dataFile("oldest-layout.xml")));
-    EXPECT_EQ(info.name(), "Old Lead");
-    EXPECT_EQ(info.author(), "A. Author");
-    EXPECT_EQ(info.vendor(), "Old Vendor");
-    EXPECT_EQ(info.banks(), (TextSet{"Old Bank"}));
-    EXPECT_EQ(info.comment(), "Old comment");
-    EXPECT_EQ(info.color(), "#ff8800");
-    EXPECT_EQ(info.inputs(), "");
-    EXPECT_EQ(info.outputs(), "s");
-    EXPECT_EQ(info.modules(), (TextSet{"Old Synth Engine", "Vintage Amp Pack"}));
-    EXPECT_EQ(info.components(), (TextSet{"Old Synth Engine", "Vintage Amp Pack"}));
-    EXPECT_EQ(info.attributes(), (TextSet{"Analog", "Bass", "Fat", "Instrument", "Pad", "RP://Synths",
-                                          "Rock", "Synth Lead", "Techno/Electro"}));
-    EXPECT_EQ(info.userSet(), (TextMap{{"RP://Synths", "Mine"}}));
-    EXPECT_TRUE(info.legacyModules());
-}
-
-TEST(SoundInfoXml, OldestLayoutVariants)
-{
-    const std::string base = dataFile("oldest-layout.xml");
-    const std::string effect = replaced(base, "<DeviceType A=\"Instrument\"/>", "<DeviceType A=\"Effect\"/>");
-    struct Case {
-        const char* what;
-        std::string text;
-        bool ok;
-        TextSet attributes;
-    };
-    const TextSet common = {"RP://Synths", "Rock", "Techno/Electro"};
-    auto with = [&common](TextSet extra) {
-        extra.insert(common.begin(), common.end());
-        return extra;
-    };
-    const Case cases[] = {
-        {"effect", effect, true,
-         with({"Acoustic Piano", "Delay", "Effect", "Lead", "Long", "Tempo-synced"})},
-        {"no device type value", replaced(base, "<DeviceType A=\"Instrument\"/>", "<DeviceType/>"), true,
-         with({"Analog", "Bass", "Fat", "Pad", "Synth Lead"})},
-        {"synth with pad", replaced(base, "A=\"Lead\" B=\"Pad\"", "A=\"Pad\""), true,
-         with({"Analog", "Bass", "Fat", "Instrument", "Synth Pad"})},
-        {"synth alone", replaced(base, "A=\"Lead\" B=\"Pad\"", "A=\"Slow Attack\""), true,
-         with({"Analog", "Bass", "Fat", "Instrument", "Slow Attack", "Synth Misc"})},
-        {"no synth", replaced(base, "A=\"Synth\" B=\"Bass\"", "A=\"Bass\""), true,
-         with({"Analog", "Bass", "Fat", "Instrument", "Lead", "Pad"})},
-        {"missing doc_version", replaced(base, " doc_version=\"306\"", ""), true,
-         with({"Analog", "Bass", "Fat", "Instrument", "Pad", "Synth Lead"})},
-        {"doc_version 307", replaced(base, "\"306\"", "\"307\""), false, {}},
-        {"type before instrument",
-         replaced(replaced(replaced(base, "<Instrument ", "<Tmp "), "<Type ", "<Instrument "), "<Tmp ", "<Type "),
-         false, {}},
-        {"no genre", replaced(base, "<Genre A=\"Techno/Electro\" B=\"\" C=\"Rock\"/>", ""), false, {}},
-        {"colour misnamed", replaced(base, "<Color ", "<Colour "), false, {}},
-        {"no output count", replaced(base, " NumOutputs=\"2\"", ""), false, {}},
-        {"no plug-ins", replaced(base, "<Plugins>", "<Plugs>"), false, {}},
-        {"no info", replaced(replaced(base, "<info>", "<infos>"), "<info>", "<infos>"), false, {}},
-        {"first child not commonAttr", replaced(base, "<commonAttr>", "<Common>"), false, {}},
-        {"foreign child of second info", replaced(base, "<attribute><value></value><user-set>Dropped</user-set></attribute>", "<other/>"), false, {}},
-    };
-    for (const Case& c : cases) {
-        VTSoundInfo info;
-        EXPECT_EQ(readInfo(info, c.text), c.ok) << c.what;
-        if (c.ok) {
-            EXPECT_EQ(info.attributes(), c.attributes) << c.what;
-        }
-    }
-}
-
-// ---- the legacy vocabulary ----
-
-TEST(LegacyVocabulary, SetsHoldTheirTexts)
-{
-    OVN::PM::PRS::fillLegacyVocabulary();
-    const auto& v = legacyVocabulary();
-    const std::pair<const TextSet*, size_t> counts[] = {
-        {&v.instrumentCategories, 18}, {&v.effectCategories, 20},   {&v.instrumentTypes, 19},
-        {&v.effectTypes, 20},          {&v.instrumentTimbres, 19},  {&v.effectTimbres, 19},
-        {&v.instrumentArticulations, 19}, {&v.effectArticulations, 15}, {&v.genres, 18},
-    };
-    size_t total = 0;
-    for (const auto& [set, count] : counts) {
-        EXPECT_EQ(set->size(), count);
-        total += set->size();
-    }
-    EXPECT_EQ(total, 167u);
-    OVN::PM::PRS::fillLegacyVocabulary();
-    EXPECT_EQ(v.genres.size(), 18u);
-
-    EXPECT_TRUE(v.set(LegacyCategory::Articulation, true).count("Lead"));
-    EXPECT_TRUE(v.set(LegacyCategory::Articulation, false).count("Lead"));
-    EXPECT_FALSE(v.set(LegacyCategory::Instrument, true).count("Lead"));
-    EXPECT_TRUE(v.set(LegacyCategory::Type, false).count("Channel strip"));
-    EXPECT_FALSE(v.set(LegacyCategory::Type, false).count("channel strip"));
-    EXPECT_TRUE(v.set(LegacyCategory::Instrument, true).count("Synth"));
-    EXPECT_FALSE(v.set(LegacyCategory::Instrument, false).count("Synth"));
-    EXPECT_EQ(&v.set(LegacyCategory::Genre, true), &v.set(LegacyCategory::Genre, false));
-    for (const char* derived : {"Synth Lead", "Synth Pad", "Synth Misc"})
-        for (bool instrument : {true, false})
-            for (auto category : {LegacyCategory::Instrument, LegacyCategory::Type, LegacyCategory::Timbre,
-                                  LegacyCategory::Articulation, LegacyCategory::Genre})
-                EXPECT_FALSE(v.set(category, instrument).count(derived));
-}
+} // namespace OVN::SOUND
