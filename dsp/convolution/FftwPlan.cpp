@@ -1,0 +1,70 @@
+#include "dsp/convolution/FftwPlan.h"
+
+#include <fftw3.h>
+
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace OVN::DSP {
+
+namespace {
+
+constexpr int kSizeSlots = std::countr_zero(unsigned(FftwPlan::kMaxSize)) + 1;
+
+struct AlignedFree {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// FFTW's planner is not thread-safe (execution is): plans are made under one lock.
+std::mutex& plannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+const FftwPlan* FftwPlan::get(int32_t size)
+{
+    if (size < kMinSize || size > kMaxSize || !std::has_single_bit(unsigned(size)))
+        return nullptr;
+    // Plans live as long as the process: every convolver of the process shares them.
+    static std::unique_ptr<FftwPlan> plans[kSizeSlots];
+    const int slot = std::countr_zero(unsigned(size));
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    if (plans[slot])
+        return plans[slot].get();
+
+    void* scratch = nullptr;
+    if (posix_memalign(&scratch, kAlignment, 2 * size_t(size) * sizeof(float)) != 0)
+        return nullptr;
+    std::unique_ptr<void, AlignedFree> buffer(scratch);
+    auto* data = static_cast<fftwf_complex*>(scratch);
+    fftwf_plan forward = fftwf_plan_dft_1d(size, data, data, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftwf_plan backward = fftwf_plan_dft_1d(size, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    if (forward == nullptr || backward == nullptr) {
+        if (forward)
+            fftwf_destroy_plan(forward);
+        if (backward)
+            fftwf_destroy_plan(backward);
+        return nullptr;
+    }
+    plans[slot].reset(new FftwPlan(size, forward, backward));
+    return plans[slot].get();
+}
+
+void FftwPlan::forward(float* data) const
+{
+    auto* c = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_execute_dft(m_forward, c, c);
+}
+
+void FftwPlan::backward(float* data) const
+{
+    auto* c = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_execute_dft(m_backward, c, c);
+}
+
+} // namespace OVN::DSP

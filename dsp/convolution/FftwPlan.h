@@ -1,0 +1,40 @@
+#pragma once
+// An in-place complex FFT of one power-of-two size on interleaved data (re, im, re, im...),
+// backed by FFTW (single precision). Plans are made once per size and shared by every user:
+// get runs on a loading thread and may allocate; forward and backward run on the audio
+// thread, allocate nothing and may run on several threads at once.
+
+#include <cstddef>
+#include <cstdint>
+
+struct fftwf_plan_s;
+
+namespace OVN::DSP {
+
+class FftwPlan {
+public:
+    static constexpr int32_t kMinSize = 16;
+    static constexpr int32_t kMaxSize = 1 << 16;
+    // FFTW runs a plan on new arrays of the alignment it was made with.
+    static constexpr size_t kAlignment = 64;
+
+    // The shared plan of that size (a power of two in [kMinSize, kMaxSize]), or null when the
+    // size is out of range or FFTW could not plan it.
+    static const FftwPlan* get(int32_t size);
+
+    int32_t size() const { return m_size; }
+    // X[k] = sum x[j] e^(-2 pi i jk/n) on 2n interleaved floats (64-byte aligned), unnormalised.
+    void forward(float* data) const;
+    // x[j] = sum X[k] e^(+2 pi i jk/n), unnormalised (n times the inverse).
+    void backward(float* data) const;
+
+private:
+    FftwPlan(int32_t size, fftwf_plan_s* forward, fftwf_plan_s* backward)
+        : m_size(size), m_forward(forward), m_backward(backward) {}
+
+    int32_t m_size;
+    fftwf_plan_s* m_forward;
+    fftwf_plan_s* m_backward;
+};
+
+} // namespace OVN::DSP
