@@ -37,7 +37,8 @@ void ConvolutionStage::carve(MemoryCarver& carver)
     m_passTwIm = passTwiddles ? carver.floats(passTwiddles) : nullptr;
     m_splitTwRe = carver.floats(m_size);
     m_splitTwIm = carver.floats(m_size);
-    m_leafScratch = carver.floats(2 * m_leafSize);
+    m_leafIn = carver.floats(2 * m_leafSize);
+    m_leafOut = carver.floats(2 * m_leafSize);
     for (int c = 0; c < m_channels; ++c) {
         m_line[c] = carver.floats(2 * m_size * m_count);
         m_acc[c] = carver.floats(2 * m_size);
@@ -178,12 +179,12 @@ void ConvolutionStage::leafItem(float* spectrum, uint32_t leaf, bool backward) c
 {
     float* re = spectrum + size_t(leaf) * m_leafSize;
     float* im = re + m_size;
-    Kernels::interleave(re, im, m_leafScratch, m_leafSize);
+    Kernels::interleave(re, im, m_leafIn, m_leafSize);
     if (backward)
-        m_leaf->backward(m_leafScratch);
+        m_leaf->backward(m_leafIn, m_leafOut);
     else
-        m_leaf->forward(m_leafScratch);
-    Kernels::deinterleave(m_leafScratch, re, im, m_leafSize);
+        m_leaf->forward(m_leafIn, m_leafOut);
+    Kernels::deinterleave(m_leafOut, re, im, m_leafSize);
 }
 
 void ConvolutionStage::transformPartition(float* spectrum) const

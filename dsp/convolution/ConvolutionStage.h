@@ -98,7 +98,8 @@ private:
     int m_levels = 0;           // radix-2 passes above the leaves
     size_t m_leafSize = 0;      // min(N, kLeafSize)
     const FftwPlan* m_leaf = nullptr;
-    float* m_leafScratch = nullptr; // one interleaved leaf, for the library transform
+    float* m_leafIn = nullptr;      // one interleaved leaf, into and out of the library
+    float* m_leafOut = nullptr;
 
     // Tables: per level the twiddles of the pass, and the twiddles of the real-spectrum
     // split in the stage's bin order.

@@ -38,12 +38,15 @@ const FftwPlan* FftwPlan::get(int32_t size)
         return plans[slot].get();
 
     void* scratch = nullptr;
-    if (posix_memalign(&scratch, kAlignment, 2 * size_t(size) * sizeof(float)) != 0)
+    if (posix_memalign(&scratch, kAlignment, 4 * size_t(size) * sizeof(float)) != 0)
         return nullptr;
     std::unique_ptr<void, AlignedFree> buffer(scratch);
-    auto* data = static_cast<fftwf_complex*>(scratch);
-    fftwf_plan forward = fftwf_plan_dft_1d(size, data, data, FFTW_FORWARD, FFTW_ESTIMATE);
-    fftwf_plan backward = fftwf_plan_dft_1d(size, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    auto* in = static_cast<fftwf_complex*>(scratch);
+    fftwf_complex* out = in + size;
+    // Input kept (the callers' arrays are const) and no work buffers: execution allocates nothing.
+    const unsigned flags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT | FFTW_NO_BUFFERING;
+    fftwf_plan forward = fftwf_plan_dft_1d(size, in, out, FFTW_FORWARD, flags);
+    fftwf_plan backward = fftwf_plan_dft_1d(size, in, out, FFTW_BACKWARD, flags);
     if (forward == nullptr || backward == nullptr) {
         if (forward)
             fftwf_destroy_plan(forward);
@@ -55,16 +58,17 @@ const FftwPlan* FftwPlan::get(int32_t size)
     return plans[slot].get();
 }
 
-void FftwPlan::forward(float* data) const
+void FftwPlan::forward(const float* in, float* out) const
 {
-    auto* c = reinterpret_cast<fftwf_complex*>(data);
-    fftwf_execute_dft(m_forward, c, c);
+    // FFTW's execute takes a non-const input; the plan preserves it.
+    fftwf_execute_dft(m_forward, reinterpret_cast<fftwf_complex*>(const_cast<float*>(in)),
+                      reinterpret_cast<fftwf_complex*>(out));
 }
 
-void FftwPlan::backward(float* data) const
+void FftwPlan::backward(const float* in, float* out) const
 {
-    auto* c = reinterpret_cast<fftwf_complex*>(data);
-    fftwf_execute_dft(m_backward, c, c);
+    fftwf_execute_dft(m_backward, reinterpret_cast<fftwf_complex*>(const_cast<float*>(in)),
+                      reinterpret_cast<fftwf_complex*>(out));
 }
 
 } // namespace OVN::DSP

@@ -1,6 +1,7 @@
 #pragma once
-// An in-place complex FFT of one power-of-two size on interleaved data (re, im, re, im...),
-// backed by FFTW (single precision). Plans are made once per size and shared by every user:
+// An out-of-place complex FFT of one power-of-two size on interleaved data (re, im, re,
+// im...), backed by FFTW (single precision). Out of place because FFTW's in-place plans
+// allocate work buffers while they run. Plans are made once per size and shared by every user:
 // get runs on a loading thread and may allocate; forward and backward run on the audio
 // thread, allocate nothing and may run on several threads at once.
 
@@ -23,10 +24,11 @@ public:
     static const FftwPlan* get(int32_t size);
 
     int32_t size() const { return m_size; }
-    // X[k] = sum x[j] e^(-2 pi i jk/n) on 2n interleaved floats (64-byte aligned), unnormalised.
-    void forward(float* data) const;
+    // X[k] = sum x[j] e^(-2 pi i jk/n), unnormalised; in and out: 2n interleaved floats
+    // each, 64-byte aligned, not overlapping. in is left unchanged.
+    void forward(const float* in, float* out) const;
     // x[j] = sum X[k] e^(+2 pi i jk/n), unnormalised (n times the inverse).
-    void backward(float* data) const;
+    void backward(const float* in, float* out) const;
 
 private:
     FftwPlan(int32_t size, fftwf_plan_s* forward, fftwf_plan_s* backward)
