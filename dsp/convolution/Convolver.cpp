@@ -197,11 +197,14 @@ void Convolver::transformPartition(int stage, int channel, size_t partition, con
         return; // past the response: the spectrum of silence
     // Two real samples a complex value; the upper half stays zero (the partition's padding).
     const size_t end = std::min(first + n, length);
+    bool silent = true;
     for (size_t i = first; i < end; ++i) {
         const size_t j = i - first;
         spectrum[(j & 1) * n + j / 2] = response[i];
+        silent = silent && response[i] == 0.0f;
     }
-    st.transformPartition(spectrum);
+    if (!silent)
+        st.transformPartition(spectrum);
 }
 
 void Convolver::clearState()

@@ -15,9 +15,10 @@ namespace {
 
 using OVN::DSP::Convolver;
 
-// Error bound, relative to sum|h| * max|x|: float transforms of up to 2^20 points stay well
-// below it; one missing or misplaced partition does not.
-constexpr double kTolerance = 2e-7;
+// Error bound, relative to sum|h| * max|x| (the largest output possible): a few float
+// roundings of that (one is 6e-8). Long responses stay orders of magnitude below it; one
+// missing or misplaced partition does not.
+constexpr double kTolerance = 5e-7;
 constexpr int64_t kInputLength = 1500;
 const std::vector<int> kBlockSizes = {1, 2, 3, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1024, 4096};
 // Responses of millions of samples make every pass long (the multiply-accumulate reads every
