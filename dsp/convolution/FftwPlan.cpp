@@ -58,6 +58,12 @@ const FftwPlan* FftwPlan::get(int32_t size)
     return plans[slot].get();
 }
 
+FftwPlan::~FftwPlan()
+{
+    fftwf_destroy_plan(m_forward);
+    fftwf_destroy_plan(m_backward);
+}
+
 void FftwPlan::forward(const float* in, float* out) const
 {
     // FFTW's execute takes a non-const input; the plan preserves it.

@@ -23,6 +23,10 @@ public:
     // size is out of range or FFTW could not plan it.
     static const FftwPlan* get(int32_t size);
 
+    ~FftwPlan();
+    FftwPlan(const FftwPlan&) = delete;
+    FftwPlan& operator=(const FftwPlan&) = delete;
+
     int32_t size() const { return m_size; }
     // X[k] = sum x[j] e^(-2 pi i jk/n), unnormalised; in and out: 2n interleaved floats
     // each, 64-byte aligned, not overlapping. in is left unchanged.
