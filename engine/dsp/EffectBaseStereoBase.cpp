@@ -16,12 +16,21 @@ void EffectBaseStereoBase::release()
     rightEffect().deinitialize();
 }
 
-void EffectBaseStereoBase::prepareEffect(float /*sampleRate*/, int32_t blockSize, int32_t /*channelCount*/)
+int32_t EffectBaseStereoBase::fadeLengthBlocks(float sampleRate, int32_t blockSize)
 {
-    m_ramp.prepare(blockSize);
+    if (blockSize < 1 || !(sampleRate > 0.0f))
+        return 1;
+    const auto blocks = static_cast<int32_t>(0.02f * sampleRate / static_cast<float>(blockSize) + 0.5f);
+    return blocks < 2 ? 1 : blocks;
+}
+
+void EffectBaseStereoBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t /*channelCount*/)
+{
+    // The stereo change fades out and in over about 20 ms each way.
+    m_ramp.prepare(blockSize, fadeLengthBlocks(sampleRate, blockSize));
     // The wrapper's own fields hold the values of this prepare already.
-    leftEffect().prepare(sampleRate(), this->blockSize(), channelCount());
-    rightEffect().prepare(sampleRate(), this->blockSize(), channelCount());
+    leftEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
+    rightEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
 }
 
 void EffectBaseStereoBase::resetEffect()

@@ -170,7 +170,7 @@ TEST(WaveShapingTables, GeneratedDataMatchTheirScripts)
                                 fresh + " > /dev/null";
         ASSERT_EQ(std::system(run.c_str()), 0);
         const std::string compare = std::string(VT_PYTHON) + " -c \"import re,sys\n"
-                                    "num=lambda p: [float(x) for x in re.findall(r'-?\\d+\\.\\d*(?:e[-+]?\\d+)?', "
+                                    "num=lambda p: [float(x) for x in re.findall(r'-?\\d+(?:\\.\\d*)?(?:e[-+]?\\d+)?', "
                                     "''.join(l for l in open(p) if not l.startswith('//')))]\n"
                                     "a,b=num(sys.argv[1]),num(sys.argv[2])\n"
                                     "sys.exit(0 if len(a)==len(b)>0 and all(abs(x-y)<=" +

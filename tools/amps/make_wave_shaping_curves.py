@@ -12,10 +12,10 @@ Device models
       E1 = Vp/Kp * ln(1 + exp(Kp * (1/mu + Vg/sqrt(Kvb + Vp^2))))
       Ip = 2 * E1^Ex / Kg1            (E1 > 0, else 0)
   12AX7 constants mu=100, Ex=1.4, Kg1=1060, Kp=600, Kvb=300.
-* Pentode (Koren's model), plate current at a fixed plate and screen voltage Vs:
+* Pentode (Koren's model), plate current at screen voltage Vs and plate voltage Vp:
       E1 = Vs/Kp * ln(1 + exp(Kp * (1/mu + Vg/Vs)))
       Ip = 2 * E1^Ex / Kg1 * atan(Vp/Kvb)
-  EL84 constants mu=19, Ex=1.35, Kg1=600, Kp=200, Kvb=300.
+  Power-pentode constants mu=11, Ex=1.35, Kg1=650, Kp=60, Kvb=24.
 
 Stages built from them
 ----------------------
@@ -27,15 +27,20 @@ Stages built from them
   resistor Rt to ground, plate loads Rl); the driven side's plate falls, the other side's rises.
 * "cathodyne_plate" / "cathodyne_cathode": split-load phase inverter (equal plate and
   cathode loads); the plate output falls and the cathode output rises.
-* "pentode": power-tube plate current, normalised; cut-off at the first entry.
+* "pentode": power-tube plate current into a plate load (the output transformer's reflected
+  load, solved with the plate voltage), normalised; cut off over the first part of the table,
+  saturating where the plate bottoms out, so the curve flattens at the top and a drive
+  beyond the table cannot raise the current without bound.
 
 Each curve covers the grid span `span` volts (the supply voltage of the stage divided by the
-model's table gain: that is how far one table length reaches at the model's input scale).
+model's table gain: that is how far one table length reaches at the model's input scale;
+power tubes span 70 V of grid).
 The span start is solved so that the raw curve meets the first value. Gain stages meet the
 last value through their solved load line (the final correction is checked to stay below
 1e-6); phase-inverter halves keep their computed shape, scaled onto the stated end values
-where the model states both, or end where the circuit takes them. Power-tube curves are solved so that the model's rest current meets the rest
-values of its supply and cathode nodes.
+where the model states both, or end where the circuit takes them. Power-tube curves solve
+their plate load so that the model's rest current meets the rest values of its supply and
+cathode nodes.
 """
 
 import math
@@ -48,7 +53,7 @@ from scipy.optimize import brentq
 N = 256
 
 TRIODE_12AX7 = dict(mu=100.0, ex=1.4, kg1=1060.0, kp=600.0, kvb=300.0)
-PENTODE_EL84 = dict(mu=19.0, ex=1.35, kg1=600.0, kp=200.0, kvb=300.0)
+PENTODE = dict(mu=11.0, ex=1.35, kg1=650.0, kp=60.0, kvb=24.0)
 
 
 def softplus(x):
@@ -61,9 +66,15 @@ def triode_current(vg, vp, t=TRIODE_12AX7):
     return 2.0 * e1 ** t["ex"] / t["kg1"] if e1 > 0.0 else 0.0
 
 
-def pentode_current(vg, vs, t=PENTODE_EL84):
+def pentode_current(vg, vs, vp, t=PENTODE):
     e1 = vs / t["kp"] * float(softplus(t["kp"] * (1.0 / t["mu"] + vg / vs)))
-    return 2.0 * e1 ** t["ex"] / t["kg1"] * math.atan(vs / t["kvb"]) if e1 > 0.0 else 0.0
+    return 2.0 * e1 ** t["ex"] / t["kg1"] * math.atan(max(vp, 0.0) / t["kvb"]) if e1 > 0.0 else 0.0
+
+
+def loaded_pentode(vg, vs, b, r):
+    """Plate current of a pentode with plate load r on supply b: it saturates where the plate
+    bottoms out, as the output transformer's reflected load limits it."""
+    return brentq(lambda ip: ip - pentode_current(vg, vs, b - ip * r), 0.0, b / r, xtol=1e-15)
 
 
 # Grid conduction: above the contact potential the grid draws Kg * (Vg - Vc)^1.5 through
@@ -159,22 +170,32 @@ def pair_table(kind, first, last, supply, gain, **kw):
     return corrected, "%s grid %.3f..%.3f V (raw end %.5f)" % (kind, start, start + span, raw[-1])
 
 
-def pentode_table(last, screen, rest_index, rest_value, first=0.0):
-    """Power tube from cut-off: the grid span is solved so that the curve passes through the
-    model's rest point (rest_index, rest_value)."""
-    cut = -screen / PENTODE_EL84["mu"] - 6.0  # well below cut-off: current practically 0
+def pentode_table(last, screen, span, cutoff_fraction, rest_index, rest_value, first=0.0):
+    """Power tube into its plate load: the grid sweep starts cutoff_fraction x span below the
+    cut-off voltage (so the first part of the table is cut off) and covers span volts; the
+    plate load is solved so that the curve passes through the model's rest point
+    (rest_index, rest_value). The load makes the current saturate near the top of the table,
+    so the curve flattens there and its extension beyond the table stays bounded."""
+    cut = -screen / PENTODE["mu"] - cutoff_fraction * span
 
-    def shaped(span):
-        raw = sweep(lambda v: pentode_current(v, screen), cut, span)
+    def shaped(load):
+        raw = sweep(lambda v: loaded_pentode(v, screen, screen, load), cut, span)
         return first + (last - first) * (raw - raw[0]) / (raw[-1] - raw[0])
 
-    def at_rest(span):
-        c = shaped(span)
+    def at_rest(load):
+        c = shaped(load)
         i = int(rest_index)
         return c[i] + (rest_index - i) * (c[i + 1] - c[i]) - rest_value
 
-    span = brentq(at_rest, 10.0, 200.0, xtol=1e-9)
-    return shaped(span), "pentode grid %.3f..%.3f V, rest %.5f at %.3f" % (cut, cut + span, rest_value, rest_index)
+    loads = [300.0, 600.0, 1200.0, 2500.0, 5000.0, 10000.0, 20000.0]
+    values = [at_rest(r) for r in loads]
+    bracket = next((lo, hi) for lo, hi, a, b in zip(loads, loads[1:], values, values[1:]) if a * b < 0)
+    load = brentq(at_rest, *bracket, xtol=1e-6)
+    c = shaped(load)
+    slopes = np.diff(c)
+    assert slopes[-1] < 0.05 * slopes.max(), "the power curve must saturate within the table"
+    return c, "pentode, %.0f ohm load, grid %.3f..%.3f V, rest %.5f at %.3f" % (
+        load, cut, cut + span, rest_value, rest_index)
 
 
 # Rest points of the power stages. The chime combo's cathode node rests at 0.3554 Vm with the
@@ -217,7 +238,7 @@ def build():
     add("ChimeComboMixtoA5B", pair_table("ltp_driven", 0.800, 0.602, 0.6319 * vm, 54.3, rl=82e3, rt=22e3, vbias=50.0, lo=-30, hi=30))
     add("ChimeComboMixtoA5A", pair_table("ltp_other", 0.603, 0.801, 0.6319 * vm, 53.1, rl=82e3, rt=22e3, vbias=50.0, lo=-30, hi=30))
     pos, val = chime_power_rest()
-    add("ChimeComboG89toI89", pentode_table(0.8, 0.6319 * vm, pos, val))
+    add("ChimeComboG89toI89", pentode_table(0.8, 0.6319 * vm, 70.0, 0.55, pos, val))
 
     # Tweed lux (second generation): every stage on the preamp node c2 (231.5 V at rest).
     c2 = 231.501007
@@ -226,7 +247,7 @@ def build():
     add("VorarOzeSplitterP", pair_table("cathodyne_cathode", 0.120, None, c2, 1.9498446, r=47e3, lo=-120, hi=200))
     add("VorarOzeSplitterN", pair_table("cathodyne_plate", 0.880, None, c2, 3.08318806, r=47e3, lo=-120, hi=200))
     pos, val = vorar_power_rest()
-    add("VorarOzePowerTube", pentode_table(0.49930, 231.209 / 0.74 * 0.8, pos, val))
+    add("VorarOzePowerTube", pentode_table(0.49930, 231.209 / 0.74 * 0.8, 70.0, 0.65, pos, val))
     return t, notes
 
 
