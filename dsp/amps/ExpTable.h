@@ -21,10 +21,13 @@ public:
     // Linear interpolation at position x: 0 below 0, 2^20 from 2400 on.
     static float lookup(float x)
     {
-        const int i = static_cast<int>(x); // truncates toward zero
-        if (i >= kLastIndex)
+        // Range checks first: converting a NaN or huge float to int is undefined.
+        if (x >= static_cast<float>(kLastIndex))
             return s_entries[kLastIndex].value;
-        if (i < 0 || !(x >= 0.0f))
+        if (!(x > -1.0f))
+            return 0.0f;
+        const int i = static_cast<int>(x); // truncates toward zero: -1 < x < 0 gives 0
+        if (x < 0.0f)
             return 0.0f;
         const Entry& e = s_entries[i];
         return e.value + (x - static_cast<float>(i)) * e.slope;
