@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ApplicationIdentity.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -10,9 +12,6 @@
 namespace OVN::GP {
 
 namespace {
-
-// Caption of boxes that name none; the platform library's application name before start-up.
-constexpr const char* kDefaultCaption = "Orvanne";
 
 // The process-wide handler slot. The handler is shared so that a box being shown keeps its
 // handler alive while another thread clears or replaces the slot; the lock is never held
@@ -77,7 +76,7 @@ int showMessageBox(const char* text, size_t length, int buttonSet, int defaultBu
 
     // No user interface: nobody can press a button, so report on the standard error stream and
     // answer as if the preselected button had been pressed. One write keeps the report whole.
-    std::string report = caption != nullptr ? std::string(caption) : std::string(kDefaultCaption);
+    std::string report = caption != nullptr ? std::string(caption) : std::string(applicationName());
     report += ": ";
     report += body;
     report += '\n';

@@ -11,6 +11,7 @@
 
 namespace OVN::VLTR::COMP {
 class ParameterBase;
+class ComponentAudioBase;
 }
 
 namespace OVN::VLTR::DB {
@@ -33,6 +34,13 @@ public:
     // one without slot.
     virtual void beginParameterEdit(OVN::VLTR::COMP::ParameterBase* parameter) = 0;
     virtual void endParameterEdit(OVN::VLTR::COMP::ParameterBase* parameter) = 0;
+
+    // Slots of a unit's parameters (user-interface thread): give the binding's parameters
+    // slots, drop the slots of the binding's unit, assign every slot again in rack order.
+    // Nothing in the base.
+    virtual void addComponent(OVN::VLTR::COMP::ComponentAudioBase* /*binding*/) {}
+    virtual void removeComponent(OVN::VLTR::COMP::ComponentAudioBase* /*binding*/) {}
+    virtual void rebuild() {}
 
     // The database that serves a root database's parameters: null for a null root, a root
     // without real-time control database, or before a lookup is installed.

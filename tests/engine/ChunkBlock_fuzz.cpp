@@ -259,10 +259,8 @@ TEST(ChunkBlockFuzz, RandomDamage)
     std::mt19937 random(20240917u);
     const uint32_t interesting[] = {0, 1, 8, 20, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF0u,
                                     kChunkBlockMagic, kChunkBlockMagicOld};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int rounds = 0;
-    while (rounds < 100000 && std::chrono::steady_clock::now() < deadline) {
-        ++rounds;
+    // A fixed number of rounds, so that every run tries the same inputs.
+    for (int rounds = 1; rounds <= 5000; ++rounds) {
         std::vector<uint8_t> data;
         if (random() % 8 == 0) {
             data.resize(random() % 96);
@@ -302,5 +300,4 @@ TEST(ChunkBlockFuzz, RandomDamage)
             ASSERT_LT(watch.largest(), kSmallAllocation) << "round " << rounds;
         }
     }
-    EXPECT_GT(rounds, 1000);
 }

@@ -21,8 +21,10 @@ using namespace compression_test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kBudget = std::chrono::seconds(3);
+// Fixed numbers of damaged documents per test, so that every run tries the same inputs.
+constexpr size_t kTruncations = 400;
+constexpr size_t kFlips = 1500;
+constexpr size_t kHeaderRounds = 2000;
 const char* const kName = "Fuzz";
 constexpr uint32_t kVersion = 3;
 
@@ -184,20 +186,14 @@ TEST(CompressedStorageFuzz, TruncatedDocumentsNeverReadAsWhole)
     std::vector<size_t> lengths(ref.document.size());
     std::iota(lengths.begin(), lengths.end(), size_t(0));
     std::shuffle(lengths.begin(), lengths.end(), random);
-    const auto start = Clock::now();
-    size_t tried = 0;
+    lengths.resize(std::min(lengths.size(), kTruncations));
     for (size_t length : lengths) {
-        if (Clock::now() - start > kBudget)
-            break;
         SCOPED_TRACE(length);
         const Bytes cut(ref.document.begin(), ref.document.begin() + static_cast<long>(length));
         const Outcome outcome = readWhole(cut, randomPiece(random));
         EXPECT_FALSE(outcome.data == ref.data && outcome.state != kStateError);
         exercise(cut, random);
-        ++tried;
     }
-    RecordProperty("tried", static_cast<int>(tried));
-    EXPECT_GT(tried, 50u);
 }
 
 TEST(CompressedStorageFuzz, FlippedBitsGiveErrorsNotCrashesOrSilentlyWrongData)
@@ -205,9 +201,7 @@ TEST(CompressedStorageFuzz, FlippedBitsGiveErrorsNotCrashesOrSilentlyWrongData)
     const Reference ref = makeReference();
     ASSERT_EQ(ref.zlibPayloads.size(), 2u);
     std::mt19937 random(2106);
-    const auto start = Clock::now();
-    size_t tried = 0;
-    while (Clock::now() - start < kBudget && tried < 20000) {
+    for (size_t round = 0; round < kFlips; ++round) {
         Bytes damaged = ref.document;
         // Half of the rounds flip one bit inside a zlib payload, where damage must show.
         const bool inZlib = random() % 2 == 0;
@@ -231,10 +225,7 @@ TEST(CompressedStorageFuzz, FlippedBitsGiveErrorsNotCrashesOrSilentlyWrongData)
             EXPECT_EQ(outcome.data, ref.data) << "flip at " << at;
         }
         exercise(damaged, random);
-        ++tried;
     }
-    RecordProperty("tried", static_cast<int>(tried));
-    EXPECT_GT(tried, 50u);
 }
 
 TEST(CompressedStorageFuzz, ChunkHeadersWithRandomFields)
@@ -243,9 +234,7 @@ TEST(CompressedStorageFuzz, ChunkHeadersWithRandomFields)
     static const char* const tags[] = {"-vo-", "-ov-", "atad", "data", "-VO-", "-OV-"};
     static const uint32_t methods[] = {kCompressionZlib, kCompressionNone, 0, 0xFFFFFFFF};
     const Bytes packed = compress(sampleData(2000, 5));
-    const auto start = Clock::now();
-    size_t tried = 0;
-    while (Clock::now() - start < kBudget && tried < 20000) {
+    for (size_t round = 0; round < kHeaderRounds; ++round) {
         DocumentBuilder builder;
         const int chunks = 1 + static_cast<int>(random() % 5);
         for (int i = 0; i < chunks; ++i) {
@@ -269,8 +258,5 @@ TEST(CompressedStorageFuzz, ChunkHeadersWithRandomFields)
         }
         readWhole(builder.bytes, randomPiece(random));
         exercise(builder.bytes, random);
-        ++tried;
     }
-    RecordProperty("tried", static_cast<int>(tried));
-    EXPECT_GT(tried, 50u);
 }

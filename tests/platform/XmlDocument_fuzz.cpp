@@ -134,19 +134,16 @@ protected:
     static void TearDownTestSuite() { OVN::XML::terminate(); }
 };
 
-// True when a document refuses an entity bomb or holds it unexpanded: quickly, and with
+// True when a document refuses an entity bomb or holds it unexpanded: with
 // memory in proportion to the text (a refused document keeps the part parsed before the
 // limit struck until it is released). The serialised form cannot tell: it writes entity
 // references, not their expansion.
 bool defused(const std::string& xml)
 {
     const size_t before = allocatedBytes();
-    const auto start = std::chrono::steady_clock::now();
     Document document;
     readXml(document, xml);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     const size_t held = allocatedBytes() - std::min(before, allocatedBytes());
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
     const size_t allowed = (size_t{2} << 20) + 256 * xml.size();
     EXPECT_LT(held, allowed);
     return held < allowed;

@@ -65,10 +65,9 @@ TEST(RegistryHiveFuzz, DamagedHivesAreReadOrRefusedNeverRewritten) {
     const std::string alphabet = "{}[]\":,\\0123456789abcdefxu- \n\x80\xC3\xFF";
 
     std::mt19937 random(12345);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int rounds = 0, corrupt = 0;
-    while (std::chrono::steady_clock::now() < deadline && rounds < 20000) {
-        ++rounds;
+    // A fixed number of rounds, so that every run tries the same inputs.
+    int corrupt = 0;
+    for (int round = 0; round < 400; ++round) {
         std::string text = valid;
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits && !text.empty(); ++e) {

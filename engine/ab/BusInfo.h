@@ -1,0 +1,18 @@
+#pragma once
+// What an instrument reports about one of its audio buses. Filled on the main thread.
+
+#include <cstdint>
+#include <string>
+
+namespace OVN::AB {
+
+struct BusInfo {
+    // The caller's limit for the name; 0 or less asks for no name.
+    int32_t requestedNameLength = 0;
+    std::string name;
+    uint32_t layoutCode = 0;
+
+    bool operator==(const BusInfo&) const = default;
+};
+
+} // namespace OVN::AB

@@ -1,0 +1,37 @@
+#pragma once
+// The registry's entry of one unit type: its numeric type id, its category and its type name
+// (the name typeName answers and the XML attribute "name" holds). The concrete entries create
+// units of their type. Built and read on the user-interface thread.
+
+#include <cstdint>
+#include <string>
+
+namespace OVN::VLTR::COMP {
+
+class Component;
+
+class ComponentDescriptor {
+public:
+    // The category that keeps a type out of the browsable lists.
+    static constexpr const char* kHiddenCategory = "Hidden";
+
+    ComponentDescriptor(std::string typeName, int32_t typeId, std::string category)
+        : m_typeId(typeId), m_category(std::move(category)), m_typeName(std::move(typeName))
+    {
+    }
+    virtual ~ComponentDescriptor() = default;
+
+    // A new unit of the type, owned by the caller.
+    virtual Component* create() const = 0;
+
+    int32_t typeId() const { return m_typeId; }
+    const std::string& category() const { return m_category; }
+    const std::string& typeName() const { return m_typeName; }
+
+private:
+    int32_t m_typeId;
+    std::string m_category;
+    std::string m_typeName;
+};
+
+} // namespace OVN::VLTR::COMP

@@ -1,0 +1,56 @@
+#pragma once
+// The document rack as the rack units see it: the rack's own top-level unit list, the fixed
+// units the units ask about (the input and output unit, the global-effects container), the
+// selection and the control databases of the top level. User-interface thread.
+
+#include "engine/database/ComponentContainer.h"
+#include "engine/database/DatabaseOwner.h"
+
+#include <vector>
+
+namespace OVN::VLTR::COMP {
+class Component;
+}
+
+namespace OVN::VLTR::DB {
+
+class Rack : public DatabaseOwner, public ComponentContainer {
+public:
+    Rack() = default;
+    ~Rack() override = default;
+
+    // The rack's own list: the real-time control database's controller and modulation
+    // databases.
+    MacroControlDatabase* controllerDatabase() override;
+    ModulationDatabase* modulationDatabase() override;
+
+    // The top-level list.
+    ComponentContainer* ownContainer() { return this; }
+
+    // Fixed units; null until they exist.
+    OVN::VLTR::COMP::Component* inOutUnit() const { return m_inOut; }
+    void setInOutUnit(OVN::VLTR::COMP::Component* unit) { m_inOut = unit; }
+    OVN::VLTR::COMP::Component* globalFxUnit() const { return m_globalFx; }
+    void setGlobalFxUnit(OVN::VLTR::COMP::Component* unit) { m_globalFx = unit; }
+    // The child list of the global-effects container; null without one.
+    ComponentContainer* globalFxContainer() const;
+
+    // True when the input and output unit has both input channels on ("LC" and "RC").
+    bool isStereoInput() const;
+
+    // Selection: units in the order they were added, each at most once.
+    bool isSelected(const OVN::VLTR::COMP::Component* unit) const;
+    // Removes the unit, then each of its partners the same way.
+    void deselect(OVN::VLTR::COMP::Component* unit);
+    // With clearFirst every unit is deselected first; with select the unit and then each of
+    // its partners are added when missing; without select the unit is deselected.
+    void selectComponent(OVN::VLTR::COMP::Component* unit, bool select, bool clearFirst);
+    const std::vector<OVN::VLTR::COMP::Component*>& selection() const { return m_selection; }
+
+private:
+    OVN::VLTR::COMP::Component* m_inOut = nullptr;
+    OVN::VLTR::COMP::Component* m_globalFx = nullptr;
+    std::vector<OVN::VLTR::COMP::Component*> m_selection;
+};
+
+} // namespace OVN::VLTR::DB

@@ -1,0 +1,26 @@
+#pragma once
+// Counters of what real-time code must never do: heap calls (the C allocation functions, which
+// every operator new ends in, and free) and blocking mutex locks. The engine's unit-test
+// program interposes those functions once for all its tests; they count only on a thread
+// inside a RealtimeScope. Not linked into the sanitizer programs, whose runtimes own malloc.
+
+#include <cstdint>
+
+namespace vt_test {
+
+class RealtimeScope {
+public:
+    RealtimeScope();
+    ~RealtimeScope();
+    RealtimeScope(const RealtimeScope&) = delete;
+    RealtimeScope& operator=(const RealtimeScope&) = delete;
+
+    // Allocations (malloc family) made by this thread since the scope opened.
+    long allocations() const;
+};
+
+// Totals over every thread while inside a scope: allocations plus frees, and locks.
+uint64_t heapCallsTotal();
+uint64_t blockingLocksTotal();
+
+} // namespace vt_test
