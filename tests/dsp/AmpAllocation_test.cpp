@@ -1,66 +1,17 @@
 // No allocation on the amplifier models' audio paths (block, control, setters, speaker load,
-// stereo change). This file replaces the global allocation functions of the test program;
-// they count only while a CountingScope is open on the calling thread.
+// stereo change), counted by the test program's allocation functions.
 
 #include "dsp/amps/VltrChimeCombo.h"
 #include "dsp/amps/VltrVorarOze.h"
 #include "engine/dsp/EffectBaseStereo.h"
 #include "engine/parameters/ComponentStereoAdaptor.h"
+#include "support/AllocationCounter.h"
 #include "support/AmpTestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void* allocate(std::size_t size, std::size_t alignment)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (size == 0)
-        size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t))
-        p = std::malloc(size);
-    else if (posix_memalign(&p, alignment, size) != 0)
-        p = nullptr;
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-class CountingScope {
-public:
-    CountingScope()
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~CountingScope() { t_counting = false; }
-    long allocations() const { return t_allocations; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new[](std::size_t size) { return allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -82,7 +33,7 @@ long allocationsWhileRunning(Automate automate)
     load.values[22] = 1.0f;
     load.values[23] = 1.0f;
 
-    CountingScope scope;
+    vt_test::AllocationScope scope;
     for (size_t off = 0, block = 0; off + 128 <= input.size(); off += 128, ++block) {
         std::copy_n(input.begin() + static_cast<long>(off), 128, ch[0].begin());
         std::copy_n(input.begin() + static_cast<long>(off), 128, ch[1].begin());
@@ -104,8 +55,10 @@ long allocationsWhileRunning(Automate automate)
 
 TEST(AmpAllocation, CountingScopeSeesAllocations)
 {
-    CountingScope scope;
+    vt_test::AllocationScope scope;
     auto* p = new int(3);
+    // The pointer escapes, so the compiler cannot leave the allocation out.
+    asm volatile("" : : "r"(p) : "memory");
     delete p;
     EXPECT_EQ(scope.allocations(), 1);
 }
