@@ -31,6 +31,8 @@ Complex bilinear(double re, double im, double k)
 
 bool stable(const Complex& pole) { return std::abs(pole) < 1.0; }
 
+constexpr float kCoefficientLimit = 1e6f;
+
 } // namespace
 
 SpeakerLoadFilter::Coefficients SpeakerLoadFilter::flat(const Options& options)
@@ -76,10 +78,12 @@ SpeakerLoadFilter::Coefficients SpeakerLoadFilter::compute(int kind, const Speak
     c.outputGain = options.gainInNumerators ? 1.0f : r[23] * options.modelOutputGain;
     ok = ok && stable(zp);
 
+    // Coefficients beyond any real load's range can only come from a damaged record; they
+    // would overflow the filter's float arithmetic as surely as a non-finite one.
     const float* all = &c.b0[0];
     for (int i = 0; i < 20; ++i)
-        ok = ok && std::isfinite(all[i]);
-    ok = ok && std::isfinite(c.outputGain);
+        ok = ok && std::isfinite(all[i]) && std::fabs(all[i]) < kCoefficientLimit;
+    ok = ok && std::isfinite(c.outputGain) && std::fabs(c.outputGain) < kCoefficientLimit;
     return ok ? c : flat(options);
 }
 

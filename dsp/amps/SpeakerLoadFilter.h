@@ -29,8 +29,9 @@ public:
         float modelOutputGain = 1.0f;
     };
 
-    // The flat load, or the record's filter. Records whose filter is not finite or not stable
-    // fall back to the flat load, so a damaged record can never make the output NaN.
+    // The flat load, or the record's filter. Records whose filter is not finite, not stable or
+    // has coefficients beyond 1e6 fall back to the flat load, so a damaged record can never
+    // make the output NaN.
     static Coefficients compute(int kind, const SpeakerLoadRecord* record, float k, const Options& options);
     static Coefficients flat(const Options& options);
 

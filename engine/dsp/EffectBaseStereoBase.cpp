@@ -4,7 +4,10 @@ namespace OVN::DSP {
 
 bool EffectBaseStereoBase::init()
 {
+    // Full level and no change pending, also after a release in the middle of a fade.
+    m_ramp.setTarget(1.0f);
     m_ramp.reset();
+    m_pendingStereoChange.store(false, std::memory_order_release);
     const bool left = leftEffect().initialize();
     const bool right = rightEffect().initialize();
     return left && right;

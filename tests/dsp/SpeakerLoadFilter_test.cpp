@@ -110,6 +110,7 @@ TEST(SpeakerLoadFilter, DegenerateRecordsFallBackToTheFlatLoad)
         {"NaN zero of section C", 18, nan, false},
         {"infinite gain", 22, inf, false},
         {"infinite output gain", 23, inf, false},
+        {"gain far beyond any load", 22, 1e30f, false},
         {"pole at the bilinear singularity", 20, 48000.0f / 3.14159265f, false},
         {"unstable pole pair of section A", 4, 800.0f, true},
         {"NaN pole of section B", 13, nan, true},
