@@ -100,6 +100,8 @@ public:
     virtual void resume();
     virtual bool isSwitchedOff() const;
     virtual bool isSuspended() const;
+    // A constant query of the unit classes' interface: false in every class.
+    virtual bool queryReserved() const { return false; }
     virtual void clearChildren() {}
     virtual void leaveRack();
     virtual void beforeEnterRack();
@@ -125,6 +127,9 @@ public:
     virtual bool hasSmallUI() const { return smallViewFlag() != 0; }
     virtual bool hasMidUI() const { return midViewFlag() != 0; }
     virtual bool hasBigUI() const { return bigViewFlag() != 0; }
+    // False; the units that belong to the rack's header rather than its chain (the metronome,
+    // the foot-controller units and the like) answer true.
+    virtual bool isHeaderUnit() const { return false; }
     virtual void setStereo(bool on);
     virtual bool isStereo() const;
     virtual std::string stereoParameterId() const;

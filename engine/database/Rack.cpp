@@ -76,4 +76,24 @@ void Rack::selectComponent(Component* unit, bool select, bool clearFirst)
     }
 }
 
+namespace {
+
+void prepareList(const ComponentContainer* list, float sampleRate, int32_t blockSize)
+{
+    for (Component* unit = list->first(); unit != nullptr; unit = unit->next()) {
+        if (unit->hasAudio())
+            unit->audio()->prepare(sampleRate, blockSize);
+        if (const auto* children = dynamic_cast<const ComponentContainer*>(unit))
+            prepareList(children, sampleRate, blockSize);
+    }
+}
+
+} // namespace
+
+void Rack::prepareUnits(float sampleRate, int32_t blockSize)
+{
+    ++m_prepareCount;
+    prepareList(this, sampleRate, blockSize);
+}
+
 } // namespace OVN::VLTR::DB

@@ -1,11 +1,15 @@
 #pragma once
 // The document rack as the rack units see it: the rack's own top-level unit list, the fixed
 // units the units ask about (the input and output unit, the global-effects container), the
-// selection and the control databases of the top level. User-interface thread.
+// selection and the control databases of the top level, and the document lock that undoable
+// edits take while they change the rack. User-interface thread; the audio thread never takes
+// the document lock.
 
 #include "engine/database/ComponentContainer.h"
 #include "engine/database/DatabaseOwner.h"
 
+#include <cstdint>
+#include <shared_mutex>
 #include <vector>
 
 namespace OVN::VLTR::COMP {
@@ -47,7 +51,17 @@ public:
     void selectComponent(OVN::VLTR::COMP::Component* unit, bool select, bool clearFirst);
     const std::vector<OVN::VLTR::COMP::Component*>& selection() const { return m_selection; }
 
+    // Readers share it; commands that restructure the rack hold it exclusively.
+    std::shared_mutex& documentLock() { return m_documentLock; }
+
+    // Prepares every unit of the rack, depth first, for the rate and block size.
+    void prepareUnits(float sampleRate, int32_t blockSize);
+    // How often prepareUnits ran (diagnostics and tests).
+    int32_t prepareCount() const { return m_prepareCount; }
+
 private:
+    std::shared_mutex m_documentLock;
+    int32_t m_prepareCount = 0;
     OVN::VLTR::COMP::Component* m_inOut = nullptr;
     OVN::VLTR::COMP::Component* m_globalFx = nullptr;
     std::vector<OVN::VLTR::COMP::Component*> m_selection;

@@ -1,18 +1,45 @@
 #pragma once
-// The sound database's document-changed mark as the rack units use it: edits of views,
-// automation settings and parameters mark the current sound as modified. The mark is set
-// on the user-interface thread and, through parameter changes, on the audio thread.
+// The sound database: it holds the document rack, the engine power state, the global
+// metronome and MIDI channel settings and the document-changed mark. Edits of views,
+// automation settings and parameters set the mark, on the user-interface thread and, through
+// parameter changes, on the audio thread; everything else runs on the user-interface thread.
 
 #include "engine/database/DatabaseOwner.h"
+#include "engine/database/Rack.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace OVN::VLTR::DB {
 
 class SoundDatabase : public DatabaseOwner {
 public:
+    // Engine power states.
+    static constexpr int32_t kPowerPassThrough = 0;
+    static constexpr int32_t kPowerProcessing = 1;
+    static constexpr int32_t kPowerMuted = 2;
+    static constexpr int32_t kPowerNotReady = 3;
+
     SoundDatabase() = default;
     ~SoundDatabase() override = default;
+
+    // Links the document rack.
+    void attach() override;
+
+    Rack& rack() { return m_rack; }
+
+    // kPowerNotReady while the root has no instrument, the instrument is not ready or its
+    // engine does not run; else the stored state.
+    int32_t enginePowerState() const;
+    int32_t storedEnginePowerState() const { return m_enginePowerState; }
+    void setEnginePowerState(int32_t state) { m_enginePowerState = state; }
+
+    bool globalMetronome() const { return m_globalMetronome; }
+    void setGlobalMetronome(bool on) { m_globalMetronome = on; }
+    int32_t midiChannel() const { return m_midiChannel; }
+    void setMidiChannel(int32_t channel) { m_midiChannel = channel; }
+    bool rackLoadedFlag() const { return m_rackLoadedFlag; }
+    void setRackLoadedFlag(bool on) { m_rackLoadedFlag = on; }
 
     bool isModified() const { return m_modified.load(std::memory_order_acquire); }
     // Sets the mark; a set mark stays as it is.
@@ -24,6 +51,11 @@ public:
     void clearModified() { m_modified.store(false, std::memory_order_release); }
 
 private:
+    Rack m_rack;
+    int32_t m_enginePowerState = kPowerNotReady;
+    bool m_rackLoadedFlag = false;
+    bool m_globalMetronome = false;
+    int32_t m_midiChannel = 16;
     std::atomic<bool> m_modified{false};
 };
 

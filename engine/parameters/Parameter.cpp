@@ -1,12 +1,17 @@
 #include "engine/parameters/Parameter.h"
 
+#include "engine/database/Database.h"
+#include "engine/parameters/ParameterUndoRecord.h"
 #include "engine/persistence/ChunkBlock.h"
+#include "engine/tools/Toolbox.h"
+#include "sound/undo/UndoTransactionScope.h"
 #include "platform/xml/Node.h"
 #include "platform/xml/XmlValues.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace OVN::VLTR::COMP {
 
@@ -16,6 +21,10 @@ namespace {
 constexpr float kValueEpsilon = 1e-20f;
 // Smallest float difference that counts as an edit (one step of the float mantissa at 1).
 constexpr float kEditEpsilon = 1.1920929e-7f;
+// The parameter name in an edit's undo title is cropped to this many characters.
+constexpr size_t kUndoTitleNameLength = 18;
+// Edit records run under the undo-buffer mutex and the shared document lock.
+constexpr int kUndoLockKind = 4;
 
 float clampUnit(float x)
 {
@@ -330,8 +339,14 @@ void Parameter<T>::endEdit()
 template <class T>
 void Parameter<T>::leaveUndoRecord()
 {
-    // The undo step of a finished edit comes with the parameter undo records; until the
-    // rack's undo subscriber is there, an edit leaves none.
+    // Without a root database there is no undo buffer and the edit leaves no step.
+    OVN::VLTR::DB::Database* root = m_database;
+    if (root == nullptr || undoBuffer() == nullptr)
+        return;
+    const std::string title = "Modify " + OVN::VLTR::TOOLS::Toolbox::cropStringAppendEllipsis(name(), kUndoTitleNameLength);
+    OVN::PM::UndoTransactionScope scope(root, title);
+    executeCommand(std::make_unique<OVN::VLTR::GUI::ParameterUndoRecordNoDo<T>>(this, m_editStartValue),
+                   kUndoLockKind);
 }
 
 // Persistence.

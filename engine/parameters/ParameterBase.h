@@ -3,7 +3,8 @@
 // assignment or a modulator can change. The live value lives in the unit's DSP effect and is
 // reached through a value adaptor (see Parameter); this base keeps what is shared by all value
 // types: flags, names, the remote range, the modulation offset, the host-automation slot and
-// the change mask through which user-interface objects learn of changes by polling.
+// the change mask through which user-interface objects learn of changes by polling. As an
+// undo subscriber it submits the undo step of a finished edit gesture.
 //
 // Threads: values are set on the user-interface thread and on the audio thread (host
 // automation, controllers, modulation) without lock and without allocation. The change and
@@ -11,6 +12,7 @@
 // that reason. Persistence, edit gestures and everything else run on the user-interface
 // thread.
 
+#include "engine/database/BlockingUndoSubscriber.h"
 #include "engine/database/DatabaseOwner.h"
 
 #include <atomic>
@@ -31,7 +33,7 @@ namespace OVN::VLTR::COMP {
 
 class ParameterOwner;
 
-class ParameterBase : public OVN::VLTR::DB::DatabaseOwner {
+class ParameterBase : public OVN::VLTR::DB::DatabaseOwner, public OVN::VLTR::DB::BlockingUndoSubscriber {
 public:
     // Flag bits; no other bit has a meaning.
     enum Flag : uint32_t {
@@ -72,6 +74,8 @@ public:
 
     // Looks up the host-automation database through the root database.
     void attach() override;
+    // Undo-subscriber side: the root link (finished edits are submitted through it).
+    OVN::VLTR::DB::Database* rootDatabase() override { return m_database; }
 
     // Value access. Conversions between the types follow the receiving parameter: see
     // Parameter. The double overloads only spare callers an ambiguous call.

@@ -264,6 +264,25 @@ TEST_F(ComponentTest, IdentityQueries)
     EXPECT_TRUE(unit->followsGroupHead());
 }
 
+// The two constant queries: false in the base class, whether or not the unit has a binding
+// or sits in the rack; a header unit's class answers through the base-class interface.
+TEST_F(ComponentTest, ConstantQueries)
+{
+    TestUnit loose;
+    auto placed = makeUnit();
+    for (const Component* unit : {static_cast<const Component*>(&loose), static_cast<const Component*>(placed.get())}) {
+        EXPECT_FALSE(unit->queryReserved());
+        EXPECT_FALSE(unit->isHeaderUnit());
+    }
+
+    struct HeaderUnit : TestUnit {
+        bool isHeaderUnit() const override { return true; }
+    } header;
+    const Component& asBase = header;
+    EXPECT_TRUE(asBase.isHeaderUnit());
+    EXPECT_FALSE(asBase.queryReserved());
+}
+
 TEST_F(ComponentTest, UiIsCreatedOnFirstRequest)
 {
     TestUnit unit;

@@ -1,5 +1,6 @@
 // Parameter persistence (XML element and chunk blocks) and edit gestures.
 
+#include "engine/database/Database.h"
 #include "engine/parameters/BoolValueConverter.h"
 #include "engine/parameters/EffectValueChangeAdaptorDouble.h"
 #include "engine/parameters/IdentityValueConverter.h"
@@ -462,15 +463,21 @@ TEST_F(ParameterXml, StreamConverterMapsStoredValues)
 
 namespace {
 
+// A root database (never initialised, so without undo buffer) whose lookup yields the host.
+struct HostRoot : OVN::VLTR::DB::Database {
+    explicit HostRoot(FakeHostAutomation* host) : host(host) {}
+    FakeHostAutomation* host;
+};
+
 struct GestureUnit : Unit {
     GestureUnit()
     {
         OVN::VLTR::DB::HostAutomationDatabase::setRootLookup(
             [](OVN::VLTR::DB::Database* root) -> OVN::VLTR::DB::HostAutomationDatabase* {
-                return reinterpret_cast<FakeHostAutomation*>(root);
+                return static_cast<HostRoot*>(root)->host;
             });
         for (ParameterBase* p : all()) {
-            OVN::VLTR::DB::DatabaseOwner::attachRoot(p, reinterpret_cast<OVN::VLTR::DB::Database*>(&host));
+            OVN::VLTR::DB::DatabaseOwner::attachRoot(p, &hostRoot);
             p->setHostIndex(5);
         }
         OVN::VLTR::APP::UsageStatistics::clear();
@@ -483,6 +490,7 @@ struct GestureUnit : Unit {
         OVN::VLTR::APP::UsageStatistics::clear();
     }
     FakeHostAutomation host;
+    HostRoot hostRoot{&host};
 };
 
 } // namespace
