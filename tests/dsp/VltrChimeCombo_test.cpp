@@ -168,17 +168,20 @@ TEST(VltrChimeCombo, SupplySettings)
     EXPECT_FLOAT_EQ(amp->mainsVoltage(), 1050.0f);
     EXPECT_FLOAT_EQ(amp->rippleIncrement(), 100.0f / (4.0f * kRate));
 
-    // The ripple phase sweeps -1..1 fifty times a second.
+    // The ripple phase sweeps -1..1 fifty times a second, sixty with the Hz switch on.
     AmpHarness<VltrChimeCombo> h(*amp, kBlock);
-    int wraps = 0;
-    float previous = amp->ripplePhase();
-    for (int block = 0; block < static_cast<int>(kRate) / kBlock; ++block) {
-        h.run(std::vector<float>(kBlock, 0.0f));
-        if (amp->ripplePhase() < previous)
-            ++wraps;
-        previous = amp->ripplePhase();
+    for (const bool sixty : {false, true}) {
+        amp->setParamHz(sixty);
+        int wraps = 0;
+        float previous = amp->ripplePhase();
+        for (int block = 0; block < static_cast<int>(kRate) / kBlock; ++block) {
+            h.run(std::vector<float>(kBlock, 0.0f));
+            if (amp->ripplePhase() < previous)
+                ++wraps;
+            previous = amp->ripplePhase();
+        }
+        EXPECT_NEAR(wraps, sixty ? 60 : 50, 1);
     }
-    EXPECT_NEAR(wraps, 50, 1);
 }
 
 TEST(VltrChimeCombo, VolumesAtZeroAndSilentInputStaySilent)
