@@ -104,8 +104,6 @@ void VltrChimeCombo::setParamResponse(float x) { editKnobs([x](Knobs& k) { k.res
 void VltrChimeCombo::setParamBias(float x) { editKnobs([x](Knobs& k) { k.bias = x; }); }
 void VltrChimeCombo::setParamVT5Mode(bool on) { editKnobs([on](Knobs& k) { k.vt5 = on; }); }
 
-void VltrChimeCombo::requestSwitch(SwitchRequest request) { m_switchRequest.store(request, std::memory_order_release); }
-
 void VltrChimeCombo::pickUp()
 {
     m_speaker.pickUp();
@@ -142,13 +140,7 @@ void VltrChimeCombo::pickUp()
         m_supplyC3 = c->c3;
         m_biasCoef = c->biasCoef;
     }
-    const int32_t request = m_switchRequest.exchange(kNoRequest, std::memory_order_acq_rel);
-    if (request != kNoRequest) {
-        m_ramp.target[kSwitchLane] = (request == kOnFade || request == kOnNow) ? 1.0f : 0.0f;
-        m_ramp.requestUpdate();
-        if (request == kOnNow || request == kOffNow)
-            m_ramp.jumpToTargets();
-    }
+    m_switchRequest.applyTo(m_ramp, kSwitchLane);
 }
 
 bool VltrChimeCombo::init()
@@ -256,8 +248,8 @@ void VltrChimeCombo::resetEffect()
     m_tremoloPhase = 0.0f;
 }
 
-void VltrChimeCombo::switchOn(bool fade) { requestSwitch(fade ? kOnFade : kOnNow); }
-void VltrChimeCombo::switchOffEffect(bool fade) { requestSwitch(fade ? kOffFade : kOffNow); }
+void VltrChimeCombo::switchOn(bool fade) { m_switchRequest.post(true, fade); }
+void VltrChimeCombo::switchOffEffect(bool fade) { m_switchRequest.post(false, fade); }
 
 void VltrChimeCombo::updateControl()
 {

@@ -10,6 +10,7 @@
 #include "dsp/amps/AmpRamp.h"
 #include "dsp/amps/PublishedSet.h"
 #include "dsp/amps/SpeakerLoadFilter.h"
+#include "dsp/amps/SwitchRequest.h"
 #include "dsp/amps/StageLookup.h"
 #include "engine/dsp/EffectBase.h"
 
@@ -97,13 +98,11 @@ private:
         float c0, c2, c3;
         float biasCoef;
     };
-    enum SwitchRequest : int32_t { kNoRequest, kOnFade, kOnNow, kOffFade, kOffNow };
 
     static Control compute(const Knobs& knobs);
     template <class Edit>
     void editKnobs(Edit edit);
     void pickUp();
-    void requestSwitch(SwitchRequest request);
     void deleteTables();
     void internalSample(float u, float& out);
 
@@ -114,7 +113,7 @@ private:
     std::atomic_flag m_knobsBusy = ATOMIC_FLAG_INIT;
     Knobs m_knobs;
     PublishedSet<Control> m_control;
-    std::atomic<int32_t> m_switchRequest{kNoRequest};
+    SwitchRequest m_switchRequest;
     std::atomic<float> m_beatsPerSecond{2.0f};
 
     // Audio side.

@@ -213,13 +213,7 @@ void VltrVorarOze::pickUp()
         m_biasWeight = c->biasWeight;
         m_phaseIncrement = c->phaseIncrement;
     }
-    const int32_t request = m_switchRequest.exchange(kNoRequest, std::memory_order_acq_rel);
-    if (request != kNoRequest) {
-        m_ramp.target[kSwitchLane] = (request == kOnFade || request == kOnNow) ? 1.0f : 0.0f;
-        m_ramp.requestUpdate();
-        if (request == kOnNow || request == kOffNow)
-            m_ramp.jumpToTargets();
-    }
+    m_switchRequest.applyTo(m_ramp, kSwitchLane);
 }
 
 bool VltrVorarOze::init()
@@ -323,11 +317,8 @@ void VltrVorarOze::resetEffect()
     m_speaker.reset();
 }
 
-void VltrVorarOze::switchOn(bool fade) { m_switchRequest.store(fade ? kOnFade : kOnNow, std::memory_order_release); }
-void VltrVorarOze::switchOffEffect(bool fade)
-{
-    m_switchRequest.store(fade ? kOffFade : kOffNow, std::memory_order_release);
-}
+void VltrVorarOze::switchOn(bool fade) { m_switchRequest.post(true, fade); }
+void VltrVorarOze::switchOffEffect(bool fade) { m_switchRequest.post(false, fade); }
 
 void VltrVorarOze::updateControl()
 {

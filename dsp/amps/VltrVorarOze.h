@@ -11,6 +11,7 @@
 #include "dsp/amps/AmpRamp.h"
 #include "dsp/amps/PublishedSet.h"
 #include "dsp/amps/SpeakerLoadFilter.h"
+#include "dsp/amps/SwitchRequest.h"
 #include "dsp/amps/StageLookup.h"
 #include "dsp/amps/VorarOzeToneFit.h"
 #include "engine/dsp/EffectBase.h"
@@ -84,7 +85,6 @@ private:
         float c2Coef, o2Coef, o3Coef;
         float biasWeight, phaseIncrement;
     };
-    enum SwitchRequest : int32_t { kNoRequest, kOnFade, kOnNow, kOffFade, kOffNow };
 
     static Control compute(const Knobs& knobs);
     template <class Edit>
@@ -100,7 +100,7 @@ private:
     std::atomic_flag m_knobsBusy = ATOMIC_FLAG_INIT;
     Knobs m_knobs;
     PublishedSet<Control> m_control;
-    std::atomic<int32_t> m_switchRequest{kNoRequest};
+    SwitchRequest m_switchRequest;
 
     // Audio side.
     float m_internalRate = 0.0f, m_t = 0.0f, m_w = 0.0f;
