@@ -1,11 +1,14 @@
 #pragma once
 // Turns a mono effect class D into a switchable stereo effect: two instances of D, of which
-// only the left one runs in mono. How the two channels are routed through the instances is
-// the wrapped effect's own business; the wrapper gives the life cycle and the stereo switch
-// (see EffectBaseStereoBase for the threads).
+// only the left one runs in mono. The wrapper gives the life cycle and the stereo switch (see
+// EffectBaseStereoBase for the threads). For one-channel classes with processBlock(in pair,
+// out pair, frames) and updateControl() (the amplifier models), processStereo and control
+// are the binding's process and control functions: audio thread, one block after the other.
 
 #include "engine/dsp/EffectBaseStereoBase.h"
 
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace OVN::DSP {
@@ -22,6 +25,59 @@ public:
 
     EffectBase& leftEffect() override { return m_left; }
     EffectBase& rightEffect() override { return m_right; }
+
+    // channels: left, right (processed in place) and two work buffers of at least frames
+    // samples. Mono: the left instance takes both channels. Stereo: each instance takes one
+    // channel on both of its inputs, and each output channel is the mean of its instance's
+    // outputs. A running stereo-change fade scales all four buffers.
+    void processStereo(int32_t frames, float* const* channels)
+    {
+        const int32_t state = switchState();
+        if (state != kSwitchingOff && state != kOn)
+            return;
+        const bool stereo = isStereo();
+        const auto bytes = static_cast<std::size_t>(frames > 0 ? frames : 0) * sizeof(float);
+        if (stereo) {
+            std::memcpy(channels[2], channels[1], bytes);
+            std::memcpy(channels[3], channels[1], bytes);
+            std::memcpy(channels[1], channels[0], bytes);
+        }
+        float* const leftPair[2] = {channels[0], channels[1]};
+        m_left.processBlock(leftPair, leftPair, frames);
+        if (m_right.isRunning()) {
+            float* const rightPair[2] = {channels[2], channels[3]};
+            m_right.processBlock(rightPair, rightPair, frames);
+        }
+        const auto& fade = ramp();
+        if (fade.isRunning() || fade.current() != 1.0f) {
+            for (int32_t j = 0; j < frames; ++j) {
+                const float gain = fade.valueAfter(j);
+                for (int c = 0; c < 4; ++c)
+                    channels[c][j] *= gain;
+            }
+        }
+        if (stereo) {
+            for (int32_t j = 0; j < frames; ++j) {
+                channels[0][j] = (channels[0][j] + channels[1][j]) * 0.5f;
+                channels[1][j] = (channels[2][j] + channels[3][j]) * 0.5f;
+            }
+        }
+    }
+
+    // Once at the end of every block, after processStereo.
+    void control()
+    {
+        m_left.updateControl();
+        m_right.updateControl();
+        controlStep();
+    }
+
+    // The binding's function forms.
+    static void processFunction(EffectBase* effect, int32_t frames, float* const* channels)
+    {
+        static_cast<EffectBaseStereo*>(effect)->processStereo(frames, channels);
+    }
+    static void controlFunction(EffectBase* effect) { static_cast<EffectBaseStereo*>(effect)->control(); }
 
 private:
     D m_left;

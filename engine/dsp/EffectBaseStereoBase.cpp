@@ -4,7 +4,10 @@ namespace OVN::DSP {
 
 bool EffectBaseStereoBase::init()
 {
+    // Full level and no change pending, also after a release in the middle of a fade.
+    m_ramp.setTarget(1.0f);
     m_ramp.reset();
+    m_pendingStereoChange.store(false, std::memory_order_release);
     const bool left = leftEffect().initialize();
     const bool right = rightEffect().initialize();
     return left && right;
@@ -16,12 +19,21 @@ void EffectBaseStereoBase::release()
     rightEffect().deinitialize();
 }
 
-void EffectBaseStereoBase::prepareEffect(float /*sampleRate*/, int32_t blockSize, int32_t /*channelCount*/)
+int32_t EffectBaseStereoBase::fadeLengthBlocks(float sampleRate, int32_t blockSize)
 {
-    m_ramp.prepare(blockSize);
+    if (blockSize < 1 || !(sampleRate > 0.0f))
+        return 1;
+    const auto blocks = static_cast<int32_t>(0.02f * sampleRate / static_cast<float>(blockSize) + 0.5f);
+    return blocks < 2 ? 1 : blocks;
+}
+
+void EffectBaseStereoBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t /*channelCount*/)
+{
+    // The stereo change fades out and in over about 20 ms each way.
+    m_ramp.prepare(blockSize, fadeLengthBlocks(sampleRate, blockSize));
     // The wrapper's own fields hold the values of this prepare already.
-    leftEffect().prepare(sampleRate(), this->blockSize(), channelCount());
-    rightEffect().prepare(sampleRate(), this->blockSize(), channelCount());
+    leftEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
+    rightEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
 }
 
 void EffectBaseStereoBase::resetEffect()

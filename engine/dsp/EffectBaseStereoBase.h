@@ -35,6 +35,9 @@ public:
     // and carries a pending stereo change forward.
     void controlStep();
 
+    // Length of the stereo-change fade: about 20 ms, at least one block.
+    static int32_t fadeLengthBlocks(float sampleRate, int32_t blockSize);
+
     virtual EffectBase& leftEffect() = 0;
     virtual EffectBase& rightEffect() = 0;
 

@@ -539,6 +539,18 @@ uint32_t CompressedStorage::chunkSize()
     return m_chunk.id == kChunkIdNone ? 0 : m_chunk.uncompressedSize;
 }
 
+uint32_t CompressedStorage::chunkStoredSize()
+{
+    lookAheadChunk();
+    return m_chunk.id == kChunkIdNone ? 0 : m_chunk.storedSize;
+}
+
+uint32_t CompressedStorage::chunkMethod()
+{
+    lookAheadChunk();
+    return m_chunk.method;
+}
+
 void CompressedStorage::skipChunk()
 {
     if (!m_outer)

@@ -70,6 +70,10 @@ public:
     uint32_t chunkId();
     // Uncompressed size of that chunk; 0 when no further chunk follows.
     uint32_t chunkSize();
+    // Stored (packed) size and method of that chunk, so that readers can bound its
+    // uncompressed size before they allocate; 0 and the last method when no chunk follows.
+    uint32_t chunkStoredSize();
+    uint32_t chunkMethod();
     // Moves past the open chunk, or past the next one when none is open.
     void skipChunk();
     // kLittleEndian or kBigEndian; a storage opened for reading reads the first chunk header

@@ -5,6 +5,8 @@
 #include "sound/db/Storage.h"
 
 #include "platform/DebugLog.h"
+#include "platform/FileType.h"
+#include "platform/FileTypeRegistry.h"
 #include "platform/MessageCatalog.h"
 #include "platform/TextConversion.h"
 
@@ -21,6 +23,8 @@ struct ConfigState {
     std::string productName;
     std::u16string databaseFile;
     std::u16string userAttributeFolder;
+    // The database's file kinds, registered by setUp and removed again by close.
+    OVN::GP::FileTypeRegistry::Scope fileKinds;
     bool open = false;
     std::string startupMessage;
 };
@@ -46,6 +50,23 @@ std::string formatted(const char* text, const std::string& productName)
         OVN::GP::reportFormatError(result, error, text);
     }
     return result;
+}
+
+// The file kinds of the database's own files and of sound packs, for the file dialogs and the
+// file-type checks.
+void registerFileKinds(OVN::GP::FileTypeRegistry::Scope& scope)
+{
+    static constexpr int32_t kXmlTextCode = 0x584d4c20;
+    static constexpr int32_t kSoundPackCode = 0x4f765350;
+    // A repeated set-up replaces its earlier kinds instead of registering them twice.
+    OVN::GP::FileTypeRegistry::revertScope(scope);
+    scope = OVN::GP::FileTypeRegistry::beginScope();
+    OVN::GP::FileType::registerType("OVN Attribute Definitions File", "OVN Attribute Definitions Files", "tlva",
+                                    &kXmlTextCode);
+    OVN::GP::FileType::registerType("OVN Database Dump File", "OVN Database Dump Files", "tlvb", &kXmlTextCode);
+    OVN::GP::FileType::registerType("OVN Database Cache File", "OVN Database Cache Files", "cache", &kXmlTextCode);
+    OVN::GP::FileType::registerType("TalvrinSound Pack", "TalvrinSound Packs", "tlvp", &kSoundPackCode);
+    OVN::GP::FileTypeRegistry::keepScope(scope);
 }
 
 } // namespace
@@ -98,6 +119,8 @@ void Database::close()
         takeOpenStorage().reset();
         config.open = false;
     }
+    // Removes the kinds unless a later scope was begun after them.
+    OVN::GP::FileTypeRegistry::revertScope(config.fileKinds);
     config.productName.clear();
     config.databaseFile.clear();
     config.userAttributeFolder.clear();
@@ -134,6 +157,7 @@ bool Config::setUp(const std::string& productName, const std::u16string& databas
     config.productName = productName;
     config.databaseFile = databaseFile;
     config.userAttributeFolder = userAttributeFolder;
+    registerFileKinds(config.fileKinds);
     initBuiltInProperties();
     Database::instance().open(productName, databaseFile, checkName, readOnly);
     return hasStartupMessage();

@@ -1,49 +1,13 @@
-// The converter's processing calls run on the audio thread: they must not allocate. This
-// program replaces the global allocation functions with counting ones.
+// The converter's processing calls run on the audio thread: they must not allocate (counted
+// by the test program's allocation functions).
 
 #include "dsp/resampler/Resampler.h"
 
+#include "support/AllocationCounter.h"
 #include "support/FakeAudioBlock.h"
 #include "support/ResamplerRun.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local size_t t_allocations = 0;
-
-void* countedAllocation(std::size_t size, std::size_t alignment)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (size == 0)
-        size = 1;
-    void* p = alignment <= alignof(std::max_align_t)
-                  ? std::malloc(size)
-                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size, 0); }
-void* operator new[](std::size_t size) { return countedAllocation(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) { return countedAllocation(size, static_cast<size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAllocation(size, static_cast<size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -51,9 +15,8 @@ using OVN::DSP::Resampler;
 using vt_test::FakeAudioBlock;
 
 struct Counting {
-    Counting() { t_allocations = 0, t_counting = true; }
-    ~Counting() { t_counting = false; }
-    size_t count() const { return t_allocations; }
+    vt_test::AllocationScope scope;
+    size_t count() const { return static_cast<size_t>(scope.allocations()); }
 };
 
 TEST(ResamplerAllocation, ProcessingAllocatesNothing)

@@ -165,7 +165,7 @@ TEST(EffectBaseStereo, StereoSwitchWhileRunningFadesOutAndIn)
 {
     Stereo s;
     s.initialize();
-    s.prepare(48000.0f, 64, 2);
+    s.prepare(48000.0f, 2048, 2); // blocks longer than 20 ms: the fades take one block each
     s.switchOnNow(false);
     OVN::VLTR::COMP::ComponentStereoAdaptor adaptor;
 
@@ -204,7 +204,7 @@ TEST(EffectBaseStereo, RequestTakenBackBeforeTheFadeEnds)
 {
     Stereo s;
     s.initialize();
-    s.prepare(48000.0f, 64, 2);
+    s.prepare(48000.0f, 2048, 2);
     s.switchOnNow(false);
     OVN::VLTR::COMP::ComponentStereoAdaptor adaptor;
     adaptor.set(&s, true, true);

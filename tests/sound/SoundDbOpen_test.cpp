@@ -6,6 +6,12 @@
 #include "sound/db/Items.h"
 #include "sound/db/Sets.h"
 
+#include "sound/db/DatabaseFolder.h"
+
+#include "platform/FileType.h"
+#include "platform/FileTypeRegistry.h"
+#include "platform/detail/FileTypeState.h"
+
 #include "sys/metakit/Storage.h"
 
 #include <sys/file.h>
@@ -15,6 +21,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <optional>
 
 using vt_test::fileExists;
 using vt_test::readFile;
@@ -298,4 +306,112 @@ TEST_F(SoundDbTest, StoredRowNumbersOutOfRangeAreSkipped)
     // The next new item takes the one valid dead row.
     const int32_t key = OVN::DB::findPropertyKey("URL");
     EXPECT_EQ(OVN::DB::findItemByValue(OVN::DB::findPropertyValue(key, "n.vtqr", true)), 1);
+}
+
+namespace {
+
+// The registered kind of that singular name, or null.
+const OVN::GP::FileType* registeredKind(const std::string& singularName)
+{
+    for (const auto& type : OVN::GP::detail::fileTypeState().types) {
+        if (type->singularName() == singularName)
+            return type.get();
+    }
+    return nullptr;
+}
+
+struct DatabaseKind {
+    const char* singular;
+    const char* plural;
+    const char* extension;
+    int32_t code;
+    const char* upperCasePath;
+};
+
+const DatabaseKind kDatabaseKinds[] = {
+    {"OVN Attribute Definitions File", "OVN Attribute Definitions Files", "tlva", 0x584d4c20, "/a/User.TLVA"},
+    {"OVN Database Dump File", "OVN Database Dump Files", "tlvb", 0x584d4c20, "/a/dump.TlvB"},
+    {"OVN Database Cache File", "OVN Database Cache Files", "cache", 0x584d4c20, "/a/x.CACHE"},
+    {"TalvrinSound Pack", "TalvrinSound Packs", "tlvp", 0x4f765350, "/a/pack.TLVP"},
+};
+
+} // namespace
+
+// Set-up registers the four kinds after the built-in ones; both close and shutdown remove them
+// and leave the built-in kinds alone.
+TEST_F(SoundDbTest, FileKindsAreRegisteredBySetUpAndGoneAfterClose)
+{
+    for (const bool viaShutdown : {false, true}) {
+        SCOPED_TRACE(viaShutdown ? "shutdown" : "close");
+        ASSERT_TRUE(OVN::GP::FileType::registerBuiltInTypes());
+        const size_t builtInCount = OVN::GP::detail::fileTypeState().types.size();
+        ASSERT_FALSE(open());
+        const auto& types = OVN::GP::detail::fileTypeState().types;
+        ASSERT_EQ(types.size(), builtInCount + 4);
+        for (size_t i = 0; i < 4; ++i) {
+            const DatabaseKind& kind = kDatabaseKinds[i];
+            SCOPED_TRACE(kind.singular);
+            const OVN::GP::FileType* type = registeredKind(kind.singular);
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(type, types[builtInCount + i].get()); // in this order
+            EXPECT_EQ(type->pluralName(), kind.plural);
+            EXPECT_EQ(type->extensions(), std::vector<std::string>{kind.extension});
+            EXPECT_EQ(type->typeCodes(), std::vector<int32_t>{kind.code});
+            EXPECT_TRUE(OVN::GP::FileType::accepts(kind.upperCasePath, type));
+        }
+        if (viaShutdown)
+            OVN::DB::Config::shutdown();
+        else
+            OVN::DB::Database::instance().close();
+        EXPECT_EQ(OVN::GP::detail::fileTypeState().types.size(), builtInCount);
+        for (const DatabaseKind& kind : kDatabaseKinds)
+            EXPECT_EQ(registeredKind(kind.singular), nullptr) << kind.singular;
+        EXPECT_NE(OVN::GP::FileType::builtIn(OVN::GP::FileType::kWavSlot), nullptr);
+        OVN::GP::FileType::unregisterAll();
+    }
+}
+
+// A scope begun after set-up keeps the database's kinds through close (scopes undo last-in
+// first-out); a repeated set-up does not register them twice.
+TEST_F(SoundDbTest, FileKindsStayWhenALaterScopeWasBegunAndAreNotDoubled)
+{
+    ASSERT_TRUE(OVN::GP::FileType::registerBuiltInTypes());
+    const size_t builtInCount = OVN::GP::detail::fileTypeState().types.size();
+    ASSERT_FALSE(open());
+    ASSERT_FALSE(open());
+    EXPECT_EQ(OVN::GP::detail::fileTypeState().types.size(), builtInCount + 4);
+
+    OVN::GP::FileTypeRegistry::Scope later = OVN::GP::FileTypeRegistry::beginScope();
+    OVN::GP::FileTypeRegistry::keepScope(later);
+    OVN::DB::Database::instance().close();
+    EXPECT_NE(registeredKind("TalvrinSound Pack"), nullptr);
+    OVN::GP::FileTypeRegistry::revertScope(later);
+    OVN::GP::FileType::unregisterAll();
+}
+
+// The folder follows the local application-data folder: $XDG_DATA_HOME, else ~/.local/share.
+TEST_F(SoundDbTest, DatabaseFolderLiesUnderTheLocalApplicationDataFolder)
+{
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> home = saved("HOME");
+    const std::optional<std::string> dataHome = saved("XDG_DATA_HOME");
+
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    EXPECT_EQ(OVN::GP::wideToUtf8(OVN::VLTR::APP::databaseFolder()), dir + "/Orvanne/Vellatone 7/Database");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", dir.c_str(), 1);
+    EXPECT_EQ(OVN::GP::wideToUtf8(OVN::VLTR::APP::databaseFilePath()),
+              dir + "/.local/share/Orvanne/Vellatone 7/Database/vt7db");
+
+    auto restore = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    restore("HOME", home);
+    restore("XDG_DATA_HOME", dataHome);
 }
