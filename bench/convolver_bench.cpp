@@ -4,8 +4,12 @@
 // in threads of its own, which only the process CPU time sees), and the latency of each.
 //
 // zita runs with process(sync = true): the loop is not paced in real time, so each block
-// waits for the work of zita's threads that is due, and its output is complete. Its latency
-// is measured with an impulse. Prints one table; takes no arguments.
+// waits for the work of zita's threads that is due, and its output is complete. Each
+// configuration runs three spans of 2^20 samples back to back (a whole number of the longest
+// partition period of either convolver, so every span repeats the same schedule), and every
+// block keeps its smallest time of the three: the worst block is then the costliest block of
+// the schedule rather than a moment the machine took the processor away. Latencies are
+// measured with an impulse first. Prints one table; takes no arguments.
 
 #include "dsp/convolution/Convolver.h"
 
@@ -28,9 +32,9 @@ namespace {
 constexpr double kSampleRate = 96000.0;
 constexpr double kResponseSeconds[] = {0.5, 10.0};
 constexpr int kBlockSizes[] = {32, 64, 128, 256, 512, 1024};
-// Audio run through each configuration after one second of warm-up.
-constexpr double kMeasuredSeconds = 10.0;
-constexpr double kWarmUpSeconds = 1.0;
+constexpr long kWarmUpSamples = 1 << 17;
+constexpr long kSpanSamples = 1 << 20;
+constexpr int kSpans = 3;
 
 struct BlockTimes {
     double wallMean = 0, wallWorst = 0, cpuMean = 0, cpuWorst = 0; // microseconds
@@ -59,17 +63,22 @@ std::vector<float> makeResponse(size_t length)
     return h;
 }
 
-// Runs blocks through process(in, out) and times each one.
+struct BlockSample {
+    double wall = 1e300, cpu = 1e300;
+};
+
+// Runs a warm-up and kSpans spans of blocks through process(in, out), timing each block;
+// returns per block of a span the smallest times of the spans.
 template <class Process>
-BlockTimes timeBlocks(int blockSize, Process&& process)
+std::vector<BlockSample> timeBlocks(int blockSize, Process&& process)
 {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
     std::vector<float> in(static_cast<size_t>(blockSize)), out(static_cast<size_t>(blockSize));
-    const long warmUp = long(kWarmUpSeconds * kSampleRate) / blockSize;
-    const long measured = long(kMeasuredSeconds * kSampleRate) / blockSize;
-    BlockTimes t;
-    for (long b = 0; b < warmUp + measured; ++b) {
+    const long warmUp = kWarmUpSamples / blockSize;
+    const long span = kSpanSamples / blockSize;
+    std::vector<BlockSample> samples(static_cast<size_t>(span));
+    for (long b = 0; b < warmUp + kSpans * span; ++b) {
         for (float& v : in)
             v = uniform(rng);
         const double cpu0 = processCpuMicroseconds();
@@ -79,13 +88,24 @@ BlockTimes timeBlocks(int blockSize, Process&& process)
         const double cpu = processCpuMicroseconds() - cpu0;
         if (b < warmUp)
             continue;
-        t.wallMean += wall;
-        t.cpuMean += cpu;
-        t.wallWorst = std::max(t.wallWorst, wall);
-        t.cpuWorst = std::max(t.cpuWorst, cpu);
+        BlockSample& s = samples[size_t((b - warmUp) % span)];
+        s.wall = std::min(s.wall, wall);
+        s.cpu = std::min(s.cpu, cpu);
     }
-    t.wallMean /= double(measured);
-    t.cpuMean /= double(measured);
+    return samples;
+}
+
+BlockTimes summarise(const std::vector<BlockSample>& samples)
+{
+    BlockTimes t;
+    for (const BlockSample& s : samples) {
+        t.wallMean += s.wall;
+        t.cpuMean += s.cpu;
+        t.wallWorst = std::max(t.wallWorst, s.wall);
+        t.cpuWorst = std::max(t.cpuWorst, s.cpu);
+    }
+    t.wallMean /= double(samples.size());
+    t.cpuMean /= double(samples.size());
     return t;
 }
 
@@ -141,7 +161,7 @@ public:
     ~Zita()
     {
         m_conv.stop_process();
-        while (!m_conv.check_stop())
+        for (int wait = 0; wait < 2000 && !m_conv.check_stop(); ++wait)
             usleep(1000);
         // check_stop reports the levels idle a moment before their threads have returned.
         usleep(50000);
@@ -180,15 +200,18 @@ int main()
         for (int block : kBlockSizes) {
             ours.reset();
             const long ourLatency = measureLatency(block, [&](const float* in, float* out) { ours.process(in, out, block); });
-            ours.reset();
-            const BlockTimes a = timeBlocks(block, [&](const float* in, float* out) { ours.process(in, out, block); });
+            const std::vector<BlockSample> oursSamples =
+                timeBlocks(block, [&](const float* in, float* out) { ours.process(in, out, block); });
             Zita zita(h, block);
             if (!zita.ok()) {
                 std::printf("zita-convolver: configuration failed for block %d\n", block);
                 return 1;
             }
             const long zitaLatency = measureLatency(block, [&](const float* in, float* out) { zita.process(in, out, block); });
-            const BlockTimes b = timeBlocks(block, [&](const float* in, float* out) { zita.process(in, out, block); });
+            const std::vector<BlockSample> zitaSamples =
+                timeBlocks(block, [&](const float* in, float* out) { zita.process(in, out, block); });
+            const BlockTimes a = summarise(oursSamples);
+            const BlockTimes b = summarise(zitaSamples);
             std::printf("%6.1f s %5d | %9.2f %6.2f %5.2f | %9.1f %6.1f %5.2f | %9.2f %6.2f %5.2f | %9.1f %6.1f %5.2f | %7ld %4ld\n",
                         seconds, block, a.wallMean, b.wallMean, a.wallMean / b.wallMean, a.wallWorst, b.wallWorst,
                         a.wallWorst / b.wallWorst, a.cpuMean, b.cpuMean, a.cpuMean / b.cpuMean, a.cpuWorst, b.cpuWorst,

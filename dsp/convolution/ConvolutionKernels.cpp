@@ -33,6 +33,8 @@ inline Float4 shuffle(Float4 a, Float4 b)
 #endif
 }
 
+inline Float4 reverse(Float4 v) { return shuffle<3, 2, 1, 0>(v, v); }
+
 } // namespace
 
 void forwardPass(float* re, float* im, size_t half, const float* twRe, const float* twIm,
@@ -73,40 +75,44 @@ void backwardPass(float* re, float* im, size_t half, const float* twRe, const fl
     }
 }
 
-void splitRealSpectrum(float* re, float* im, const float* twRe, const float* twIm,
-                       size_t aFirst, ptrdiff_t aStep, size_t bFirst, ptrdiff_t bStep, size_t count)
+void splitRealSpectrum(float* re, float* im, const float* twRe, const float* twIm, size_t a, size_t b, size_t count)
 {
-    ptrdiff_t a = ptrdiff_t(aFirst), b = ptrdiff_t(bFirst);
-    for (size_t m = 0; m < count; ++m, a += aStep, b += bStep) {
-        const float ar = re[a], ai = im[a], br = re[b], bi = im[b];
-        const float wr = twRe[a], wi = twIm[a];
+    const Float4 half = splat4(0.5f);
+    for (size_t m = 0; m < count; m += 4) {
+        const size_t at = a + m, bt = b - m - 3;
+        const Float4 ar = load4(re + at), ai = load4(im + at);
+        const Float4 br = reverse(load4(re + bt)), bi = reverse(load4(im + bt));
+        const Float4 wr = load4(twRe + at), wi = load4(twIm + at);
         // S = A + conj B, D = A - conj B, T = w D; X[k] = (S - iT) / 2, X[N-k] = conj(S + iT) / 2.
-        const float sr = ar + br, si = ai - bi;
-        const float dr = ar - br, di = ai + bi;
-        const float tr = wr * dr - wi * di, ti = wr * di + wi * dr;
-        re[a] = 0.5f * (sr + ti);
-        im[a] = 0.5f * (si - tr);
-        re[b] = 0.5f * (sr - ti);
-        im[b] = -0.5f * (si + tr);
+        const Float4 sr = ar + br, si = ai - bi;
+        const Float4 dr = ar - br, di = ai + bi;
+        const Float4 tr = wr * dr - wi * di, ti = wr * di + wi * dr;
+        const Float4 xbr = half * (sr - ti), xbi = -half * (si + tr);
+        store4(re + at, half * (sr + ti));
+        store4(im + at, half * (si - tr));
+        // A pair of one bin stores the same value twice.
+        store4(re + bt, reverse(xbr));
+        store4(im + bt, reverse(xbi));
     }
 }
 
-void mergeRealSpectrum(float* re, float* im, const float* twRe, const float* twIm,
-                       size_t aFirst, ptrdiff_t aStep, size_t bFirst, ptrdiff_t bStep, size_t count)
+void mergeRealSpectrum(float* re, float* im, const float* twRe, const float* twIm, size_t a, size_t b, size_t count)
 {
-    ptrdiff_t a = ptrdiff_t(aFirst), b = ptrdiff_t(bFirst);
-    for (size_t m = 0; m < count; ++m, a += aStep, b += bStep) {
-        const float ar = re[a], ai = im[a], br = re[b], bi = im[b];
-        const float wr = twRe[a], wi = twIm[a];
+    for (size_t m = 0; m < count; m += 4) {
+        const size_t at = a + m, bt = b - m - 3;
+        const Float4 ar = load4(re + at), ai = load4(im + at);
+        const Float4 br = reverse(load4(re + bt)), bi = reverse(load4(im + bt));
+        const Float4 wr = load4(twRe + at), wi = load4(twIm + at);
         // S = Y[k] + conj Y[N-k], E = Y[k] - conj Y[N-k], D = conj(w) i E;
         // 2 Z[k] = S + D, 2 Z[N-k] = conj(S - D).
-        const float sr = ar + br, si = ai - bi;
-        const float er = ar - br, ei = ai + bi;
-        const float dr = wi * er - wr * ei, di = wr * er + wi * ei;
-        re[a] = sr + dr;
-        im[a] = si + di;
-        re[b] = sr - dr;
-        im[b] = di - si;
+        const Float4 sr = ar + br, si = ai - bi;
+        const Float4 er = ar - br, ei = ai + bi;
+        const Float4 dr = wi * er - wr * ei, di = wr * er + wi * ei;
+        const Float4 zbr = sr - dr, zbi = di - si;
+        store4(re + at, sr + dr);
+        store4(im + at, si + di);
+        store4(re + bt, reverse(zbr));
+        store4(im + bt, reverse(zbi));
     }
 }
 

@@ -23,15 +23,14 @@ void backwardPass(float* re, float* im, size_t half, const float* twRe, const fl
                   size_t first, size_t count, bool upperOnly);
 
 // Turns the half-length complex transform Z of a real sequence x (z[j] = x[2j] + i x[2j+1])
-// into the packed spectrum X of x for the bins k = pair(m) and N - k. The caller names the
-// positions: a[m] holds bin k, b[m] bin N - k (possibly a == b: a self-paired bin), w[m] is
-// W^k = e^(-i pi k / N). Bin 0 is not handled here (see packDcNyquist).
-void splitRealSpectrum(float* re, float* im, const float* twRe, const float* twIm,
-                       size_t aFirst, ptrdiff_t aStep, size_t bFirst, ptrdiff_t bStep, size_t count);
+// into the packed spectrum X of x, for count pairs of bins k and N - k: bin k at a + m
+// (ascending), bin N - k at b - m (descending), twiddle W^k = e^(-i pi k / N) in tw at a + m.
+// A pair may be one bin (a + m == b - m). Bin 0 is not handled here (see packDcNyquist).
+// count is a multiple of 4.
+void splitRealSpectrum(float* re, float* im, const float* twRe, const float* twIm, size_t a, size_t b, size_t count);
 // The inverse of splitRealSpectrum, times two: from the packed bins k and N - k of a real
 // spectrum the half-length complex spectrum Z that a backward transform turns into x.
-void mergeRealSpectrum(float* re, float* im, const float* twRe, const float* twIm,
-                       size_t aFirst, ptrdiff_t aStep, size_t bFirst, ptrdiff_t bStep, size_t count);
+void mergeRealSpectrum(float* re, float* im, const float* twRe, const float* twIm, size_t a, size_t b, size_t count);
 // Slot 0: Z[0] -> (X[0], X[N]) in the real and imaginary part.
 void packDcNyquist(float* re, float* im);
 // Slot 0, inverse and times two: (X[0], X[N]) -> 2 Z[0].

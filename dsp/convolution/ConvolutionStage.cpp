@@ -146,14 +146,14 @@ void ConvolutionStage::splitItem(float* spectrum, uint32_t item) const
     const size_t leaf = m_leafSize;
     if (item == 0) {
         Kernels::packDcNyquist(re, im);
-        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, 1, 1, leaf - 1, -1, leaf / 2);
+        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, 1, leaf - 1, leaf / 2);
     } else if (item == 1) {
-        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, leaf, 1, 2 * leaf - 1, -1, leaf / 2);
+        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, leaf, 2 * leaf - 1, leaf / 2);
     } else {
         const size_t leaves = size_t(1) << m_levels;
         const size_t c = item - 1;
-        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, bitReverse(c) * leaf, 1,
-                                   bitReverse(leaves - c) * leaf + leaf - 1, -1, leaf);
+        Kernels::splitRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, bitReverse(c) * leaf,
+                                   bitReverse(leaves - c) * leaf + leaf - 1, leaf);
     }
 }
 
@@ -164,14 +164,14 @@ void ConvolutionStage::mergeItem(float* spectrum, uint32_t item) const
     const size_t leaf = m_leafSize;
     if (item == 0) {
         Kernels::unpackDcNyquist(re, im);
-        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, 1, 1, leaf - 1, -1, leaf / 2);
+        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, 1, leaf - 1, leaf / 2);
     } else if (item == 1) {
-        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, leaf, 1, 2 * leaf - 1, -1, leaf / 2);
+        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, leaf, 2 * leaf - 1, leaf / 2);
     } else {
         const size_t leaves = size_t(1) << m_levels;
         const size_t c = item - 1;
-        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, bitReverse(c) * leaf, 1,
-                                   bitReverse(leaves - c) * leaf + leaf - 1, -1, leaf);
+        Kernels::mergeRealSpectrum(re, im, m_splitTwRe, m_splitTwIm, bitReverse(c) * leaf,
+                                   bitReverse(leaves - c) * leaf + leaf - 1, leaf);
     }
 }
 

@@ -9,7 +9,9 @@
 //
 // A spectrum of a stage is 2N floats, the real parts of its N bins followed by their
 // imaginary parts. It holds the packed bins of the 2N-point real transform (slot 0: DC in
-// the real part, Nyquist in the imaginary part) in the stage's own bin order: transforms larger
+// the real part, Nyquist in the imaginary part), computed as the N-point complex transform
+// of the sample pairs x[2j] + i x[2j+1] and split into the real spectrum, in the stage's own
+// bin order: transforms larger
 // than kLeafSize are decimation-in-frequency radix-2 passes down to leaves of kLeafSize
 // points, so the bins come out grouped by leaf. Input and response spectra share that order,
 // so products and the inverse transform need no reordering.

@@ -41,23 +41,26 @@ Convolver::~Convolver()
         std::free(m_pMemory);
 }
 
-size_t Convolver::ringLength(const PartitionScheme& scheme, int row)
+size_t Convolver::ringLength(const PartitionScheme& scheme)
 {
     // The rings hold the last stage's 2N-sample input window for the N samples its job takes
-    // and every output up to the largest stage delay: 4 N, or 8 N where the last stage's
-    // output is due 8 N samples after its input.
-    const size_t last = size_t(scheme.size[scheme.stageCount - 1]);
-    return (row >= kFirstLongDelayRow ? 8 : 4) * last;
+    // (3 N) and every output up to the last stage's delay, its first tap: 4 N, or 8 N in the
+    // schemes whose last stage (N = 1048576) starts at 8 N.
+    const int last = scheme.stageCount - 1;
+    const size_t lastDelay = kHeadLength + stageOffset(scheme, last);
+    size_t ring = 4 * size_t(scheme.size[last]);
+    while (ring < lastDelay)
+        ring *= 2;
+    return ring;
 }
 
 uint64_t Convolver::requiredMemoryBytes(int length, int channels)
 {
-    const int row = partitionSchemeFor(length);
-    const PartitionScheme& scheme = partitionScheme(row);
+    const PartitionScheme& scheme = partitionScheme(partitionSchemeFor(length));
     const bool stereo = channels == 2;
     const uint64_t first = uint64_t(scheme.size[0]);
-    uint64_t base = 8 * uint64_t(scheme.maxLength) + 8 * uint64_t(ringLength(scheme, row)) + 8 * first
-                    + 32 * (first / 2) + 16;
+    const uint64_t base = 8 * uint64_t(scheme.maxLength) + 8 * uint64_t(ringLength(scheme)) + 8 * first
+                          + 32 * (first / 2) + 16;
     uint64_t bytes = stereo ? 2 * base : base;
     for (int s = 0; s < scheme.stageCount; ++s) {
         const uint64_t n = uint64_t(scheme.size[s]);
@@ -74,30 +77,29 @@ uint64_t Convolver::requiredMemoryBytes(int length, int channels)
 
 uint64_t Convolver::carvedMemoryBytes(int length, int channels)
 {
-    const int row = partitionSchemeFor(length);
-    const PartitionScheme& scheme = partitionScheme(row);
+    const PartitionScheme& scheme = partitionScheme(partitionSchemeFor(length));
     ChannelBuffers buffers[kMaxChannels];
     ConvolutionStage stages[PartitionScheme::kMaxStages];
-    configureStages(scheme, channels, stages);
+    configureStages(scheme, channels, false, stages);
     MemoryCarver carver(nullptr);
-    carve(scheme, row, channels, carver, buffers, stages);
+    carve(scheme, channels, carver, buffers, stages);
     return carver.used();
 }
 
-void Convolver::configureStages(const PartitionScheme& scheme, int channels, ConvolutionStage* stages)
+void Convolver::configureStages(const PartitionScheme& scheme, int channels, bool withPlans, ConvolutionStage* stages)
 {
     for (int s = 0; s < scheme.stageCount; ++s) {
         const size_t n = size_t(scheme.size[s]);
         stages[s].configure(n, size_t(scheme.count[s]), kHeadLength + stageOffset(scheme, s), channels,
-                            leafPlan(n));
+                            withPlans ? leafPlan(n) : nullptr);
     }
 }
 
-void Convolver::carve(const PartitionScheme& scheme, int row, int channels, MemoryCarver& carver,
-                      ChannelBuffers* buffers, ConvolutionStage* stages)
+void Convolver::carve(const PartitionScheme& scheme, int channels, MemoryCarver& carver, ChannelBuffers* buffers,
+                      ConvolutionStage* stages)
 {
     const size_t spectra = size_t(scheme.maxLength) - kHeadLength;
-    const size_t ring = ringLength(scheme, row);
+    const size_t ring = ringLength(scheme);
     for (int c = 0; c < channels; ++c) {
         ChannelBuffers& b = buffers[c];
         b.spectra = carver.floats(2 * spectra);
@@ -155,11 +157,11 @@ bool Convolver::setImpulseResponse(const float* const* response, int channels, i
 
     if (recarve) {
         m_scheme = scheme;
-        m_ringLength = ringLength(scheme, row);
+        m_ringLength = ringLength(scheme);
         m_ringMask = m_ringLength - 1;
-        configureStages(scheme, channels, m_stages);
+        configureStages(scheme, channels, true, m_stages);
         MemoryCarver carver(block);
-        carve(scheme, row, channels, carver, m_buffers, m_stages);
+        carve(scheme, channels, carver, m_buffers, m_stages);
         for (int s = 0; s < scheme.stageCount; ++s)
             m_stages[s].recordSchedule();
         m_rings = ConvolutionStage::Rings{};

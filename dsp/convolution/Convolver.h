@@ -25,8 +25,6 @@ public:
     // Length of the directly computed head of the response.
     static constexpr int kHeadLength = 128;
     static constexpr size_t kSubBlock = ConvolutionStage::kSubBlock;
-    // From this scheme row on the last stage's output is due 8 N samples after its input.
-    static constexpr int kFirstLongDelayRow = 237;
 
     Convolver();
     ~Convolver() override;
@@ -79,10 +77,11 @@ private:
     };
 
     // Lays the plan of a scheme out in carver's block (or measures it).
-    static void carve(const PartitionScheme& scheme, int row, int channels, MemoryCarver& carver,
-                      ChannelBuffers* buffers, ConvolutionStage* stages);
-    static size_t ringLength(const PartitionScheme& scheme, int row);
-    static void configureStages(const PartitionScheme& scheme, int channels, ConvolutionStage* stages);
+    static void carve(const PartitionScheme& scheme, int channels, MemoryCarver& carver, ChannelBuffers* buffers,
+                      ConvolutionStage* stages);
+    static size_t ringLength(const PartitionScheme& scheme);
+    // withPlans: also binds each stage's FFT plan (not needed to measure a plan).
+    static void configureStages(const PartitionScheme& scheme, int channels, bool withPlans, ConvolutionStage* stages);
     // Fills the spectrum of one partition of a stage from the response (zero past length).
     void transformPartition(int stage, int channel, size_t partition, const float* response, size_t length);
     void clearState();

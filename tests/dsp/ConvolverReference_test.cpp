@@ -22,9 +22,10 @@ constexpr double kTolerance = 5e-7;
 constexpr int64_t kInputLength = 1500;
 const std::vector<int> kBlockSizes = {1, 2, 3, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1024, 4096};
 // Responses of millions of samples make every pass long (the multiply-accumulate reads every
-// spectrum once per block of the stage): they take the sizes around the sub-block and the
-// extremes only.
-const std::vector<int> kLongBlockSizes = {1, 3, 64, 65, 4096};
+// spectrum once per block of the stage): they take a tiny size, the sizes around the
+// sub-block and the largest only. The stages' work runs at sub-block boundaries whatever the
+// block size, so smaller responses cover the rest of the table.
+const std::vector<int> kLongBlockSizes = {3, 64, 65, 4096};
 
 struct BoundaryCase {
     const char* name;
