@@ -1,5 +1,7 @@
 #include "engine/audio/Rack.h"
 
+#include "engine/comp/AudioSystemData.h"
+
 #include <algorithm>
 
 namespace OVN::VLTR::AUDIO {
@@ -61,6 +63,40 @@ bool Rack::process(int32_t frames) noexcept
         frames -= span;
     }
     return true;
+}
+
+void Rack::process(OVN::VLTR::COMP::AudioSystemData& span) noexcept
+{
+    std::unique_lock lock(m_listMutex, std::try_to_lock);
+    const int32_t outputs = std::min(span.outputCount, kMainChannels);
+    if (!lock.owns_lock()) {
+        for (int32_t c = 0; c < outputs; ++c)
+            if (span.outputs && span.outputs[c])
+                std::fill_n(span.outputs[c] + span.spanOffset, span.spanLength, 0.0f);
+        return;
+    }
+    int32_t remaining = span.spanLength;
+    while (remaining > 0) {
+        const int32_t n = std::min(remaining, SignalRecord::kBlockFrames);
+        for (int32_t c = 0; c < kMainChannels; ++c) {
+            const int32_t source = span.inputCount >= 2 ? c : 0;
+            const float* in = (span.inputs && span.inputCount > 0) ? span.inputs[source] : nullptr;
+            if (in)
+                std::copy_n(in + span.spanOffset, n, m_main[static_cast<size_t>(c)].data());
+            else
+                std::fill_n(m_main[static_cast<size_t>(c)].data(), n, 0.0f);
+        }
+        if (m_list) {
+            m_list->runAudio(n);
+            m_list->runControl();
+        }
+        for (int32_t c = 0; c < outputs; ++c)
+            if (span.outputs && span.outputs[c])
+                std::copy_n(m_main[static_cast<size_t>(c)].data(), n, span.outputs[c] + span.spanOffset);
+        remaining -= n;
+        span.spanOffset += n;
+    }
+    span.framesNotProcessed = 0;
 }
 
 } // namespace OVN::VLTR::AUDIO

@@ -19,6 +19,10 @@ namespace OVN::VLTR {
 class TimeInfoBroadcaster;
 }
 
+namespace OVN::VLTR::COMP {
+struct AudioSystemData;
+}
+
 namespace OVN::VLTR::AUDIO {
 
 class Rack {
@@ -42,6 +46,10 @@ public:
     // Audio thread: processes frames frames through the current list, 128 at a time. False
     // when the list was being swapped (nothing was processed).
     bool process(int32_t frames) noexcept;
+    // Audio thread, once per span of a host block: the span's input runs through the list
+    // in internal blocks of at most 128 frames and is written to the span's outputs; while a
+    // swap holds the list, the span's outputs are silence.
+    void process(OVN::VLTR::COMP::AudioSystemData& span) noexcept;
 
     // The buffers of the main pair (one internal block per channel), which the first unit
     // processes.
