@@ -112,6 +112,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace OVN::DSP;
@@ -349,6 +350,56 @@ TEST(WaveShapingTables, StatedExtremesAndSymmetries)
     WST::ModernLeadStackStage3Rhythm rhythm;
     EXPECT_NE(lead.curve(), rhythm.curve());
     EXPECT_TRUE(std::equal(lead.curve(), lead.curve() + 256, rhythm.curve()));
+}
+
+TEST(WaveShapingTables, InverterHalvesPairUp)
+{
+    // Each phase inverter's two halves: one falls while the other rises by a like amount.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"ChimeComboMixtoA5B", "ChimeComboMixtoA5A"},
+        {"VorarOzeSplitterN", "VorarOzeSplitterP"},
+        {"CleanComboG7atoA7a", "CleanComboG7atoA7b"},
+        {"VintageStackG3AtoA3A", "VintageStackG3AtoA3B"},
+        {"VintageStackModSplitterN", "VintageStackModSplitterP"},
+        {"Dero800DE2SplitterN", "Dero800DE2SplitterP"},
+        {"ReduDariSplitterN", "ReduDariSplitterP"},
+        {"VarovaRovirSplitterN", "VarovaRovirSplitterP"},
+        {"ModernLeadStackSplitter1", "ModernLeadStackSplitter2"},
+        {"ModernHighGainG5batoA5a", "ModernHighGainG5batoA5b"},
+        {"ModernHighGainDropSplitterN", "ModernHighGainDropSplitterP"},
+        {"HotRodLeadSplitter1", "HotRodLeadSplitter2"},
+        {"RizavevazazSplitterN", "RizavevazazSplitterP"},
+    };
+    const auto find = [](const char* name) {
+        return std::find_if(std::begin(kRows), std::end(kRows),
+                            [&](const Row& r) { return std::string(r.name) == name; });
+    };
+    for (const auto& [falling, rising] : pairs) {
+        SCOPED_TRACE(falling);
+        const auto f = find(falling), r = find(rising);
+        ASSERT_TRUE(f != std::end(kRows) && r != std::end(kRows));
+        const double* a = f->make()->curve();
+        const double* b = r->make()->curve();
+        EXPECT_LT(a[255], a[0]);
+        EXPECT_GT(b[255], b[0]);
+        const double ratio = (a[0] - a[255]) / (b[255] - b[0]);
+        EXPECT_TRUE(ratio > 0.5 && ratio < 2.0) << "the halves swing alike: " << ratio;
+    }
+}
+
+TEST(WaveShapingTables, ModernLeadStackStagesFallWithinTheirRange)
+{
+    for (const Row& row : kRows) {
+        const std::string name = row.name;
+        if (name.rfind("ModernLeadStack", 0) != 0 || name.find("Stage") == std::string::npos) {
+            if (name != "ModernLeadStackSplitter1")
+                continue;
+        }
+        SCOPED_TRACE(name);
+        const double* c = row.make()->curve();
+        EXPECT_TRUE(c[0] >= 0.83 && c[0] <= 0.93) << c[0];
+        EXPECT_TRUE(c[255] >= 0.25 && c[255] <= 0.72) << c[255];
+    }
 }
 
 TEST(WaveShapingTables, CurvesAreDistinctConstantsOneAfterTheOther)
