@@ -78,7 +78,7 @@ from scipy.optimize import brentq
 N = 256
 # A stage driven with little table gain reaches far into grid conduction over one table length;
 # beyond this many volts of grid sweep the curve would only repeat its clamped end.
-MAX_TRIODE_SPAN = 40.0
+MAX_TRIODE_SPAN = 12.0
 
 TRIODE_12AX7 = dict(mu=100.0, ex=1.4, kg1=1060.0, kp=600.0, kvb=300.0)
 PENTODE = dict(mu=11.0, ex=1.35, kg1=650.0, kp=60.0, kvb=24.0)
@@ -317,7 +317,7 @@ def op_amp_clipper_table(drive, rg, rf, i_s, n, kind):
     raw = odd_table(fn, drive)
     c = raw / abs(raw[-1])
     c[0], c[-1] = np.sign(c[0]), np.sign(c[-1])
-    return c, "op-amp %s clipper, +-%.2f V, %.0f/%.0f ohm, Is %.3g A (n %.2f)" % (kind, drive, rg, rf, i_s, n)
+    return c, "op-amp %s clipper, +-%.3g V, %.0f/%.0f ohm, Is %.3g A (n %.2f)" % (kind, drive, rg, rf, i_s, n)
 
 
 def differential_pair_table(low, high):
@@ -527,7 +527,7 @@ def build():
     # elsewhere).
     add("BigFuzz", fuzz_table(0.23516, 4.0, 47e3, 1.3))
     add("VazuRudTransistor", transistor_table(-8.685943144, -0.519462254, 0.4, -1.0))
-    add("VazediDozaraDistortion", op_amp_clipper_table(0.5, 4.7e3, 470e3, 2.52e-9, 1.752, "hard"))
+    add("VazediDozaraDistortion", op_amp_clipper_table(0.045, 4.7e3, 470e3, 2.52e-9, 1.752, "hard"))
     add("VazediDozaraOverdrive", op_amp_clipper_table(0.5, 4.7e3, 470e3, 2.52e-9, 1.752, "feedback"))
     add("CatClipper", clipper_table(-0.60072, 0.62055, 4.5, 1e3, 1.9, 1.9))
     add("ZaDivoClipper", clipper_table(-0.78421, 0.78375, 4.5, 10e3, 1.75, 1.75))
