@@ -507,7 +507,7 @@ TEST(WaveShapingTables, ModelOperatingPoints)
     }
 }
 
-// The committed data are what the generator scripts make: the curves byte for byte.
+// The committed data are what the generator scripts make.
 TEST(WaveShapingTables, GeneratedDataMatchTheirScripts)
 {
     const std::string dir = testing::TempDir() + "wave-shaping-regenerated";
@@ -516,22 +516,28 @@ TEST(WaveShapingTables, GeneratedDataMatchTheirScripts)
     const std::string run = std::string("OPENBLAS_NUM_THREADS=1 ") + VT_PYTHON + " " + tools +
                             "make_wave_shaping_curves.py " + dir + " > /dev/null";
     ASSERT_EQ(std::system(run.c_str()), 0);
-    for (const char* file : {"WaveShapingCurves.inc", "WaveShapingCurveNames.inc"}) {
-        SCOPED_TRACE(file);
-        const std::string compare = "cmp -s " + dir + "/" + file + " " + tools + file;
+    const std::string fit = std::string("OPENBLAS_NUM_THREADS=1 ") + VT_PYTHON + " " + tools +
+                            "make_vorar_oze_tone_fit.py " + dir + "/VorarOzeToneFit.inc > /dev/null";
+    ASSERT_EQ(std::system(fit.c_str()), 0);
+
+    // The names and their order byte for byte.
+    EXPECT_EQ(std::system(("cmp -s " + dir + "/WaveShapingCurveNames.inc " + tools + "WaveShapingCurveNames.inc").c_str()),
+              0);
+    // The numbers: the curves come from scalar libm functions, equal up to the last bits another
+    // machine's math library may round differently; the tone fit is a least-squares fit.
+    const struct {
+        const char* file;
+        const char* tolerance;
+    } files[] = {{"WaveShapingCurves.inc", "1e-12"}, {"VorarOzeToneFit.inc", "1e-6"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const std::string compare = std::string(VT_PYTHON) + " -c \"import re,sys\n"
+                                    "num=lambda p: [float(x) for x in re.findall(r'-?\\d+(?:\\.\\d*)?(?:e[-+]?\\d+)?', "
+                                    "''.join(l for l in open(p) if not l.startswith('//')))]\n"
+                                    "a,b=num(sys.argv[1]),num(sys.argv[2])\n"
+                                    "sys.exit(0 if len(a)==len(b)>0 and all(abs(x-y)<=" +
+                                    f.tolerance + "*max(1,abs(y)) for x,y in zip(a,b)) else 1)\" " + dir + "/" +
+                                    f.file + " " + tools + f.file;
         EXPECT_EQ(std::system(compare.c_str()), 0);
     }
-
-    // The tweed lux's tone fit is a least-squares fit: equal to well below float resolution.
-    const std::string fresh = dir + "/VorarOzeToneFit.inc";
-    const std::string fit = std::string("OPENBLAS_NUM_THREADS=1 ") + VT_PYTHON + " " + tools +
-                            "make_vorar_oze_tone_fit.py " + fresh + " > /dev/null";
-    ASSERT_EQ(std::system(fit.c_str()), 0);
-    const std::string compare = std::string(VT_PYTHON) + " -c \"import re,sys\n"
-                                "num=lambda p: [float(x) for x in re.findall(r'-?\\d+(?:\\.\\d*)?(?:e[-+]?\\d+)?', "
-                                "''.join(l for l in open(p) if not l.startswith('//')))]\n"
-                                "a,b=num(sys.argv[1]),num(sys.argv[2])\n"
-                                "sys.exit(0 if len(a)==len(b)>0 and all(abs(x-y)<=1e-6*max(1,abs(y)) for x,y in zip(a,b)) else 1)\" " +
-                                fresh + " " + tools + "VorarOzeToneFit.inc";
-    EXPECT_EQ(std::system(compare.c_str()), 0);
 }

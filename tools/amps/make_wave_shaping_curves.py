@@ -57,6 +57,10 @@ Ebers-Moll for the transistor):
   leakage at one end and saturated at the other (flat at both); mapped onto the measured
   collector voltages (the correction is checked to stay below 0.5 V).
 
+The values are made by scalar math-library functions and plain IEEE arithmetic only (no
+vectorised or BLAS routines, whose results may depend on the processor), so another machine
+repeats them to the last bits of its math library.
+
 Each curve covers the grid span `span` volts (the supply voltage of the stage divided by the
 model's table gain: that is how far one table length reaches at the model's input scale;
 power tubes span 70 V of grid).
@@ -85,17 +89,17 @@ PENTODE = dict(mu=11.0, ex=1.35, kg1=650.0, kp=60.0, kvb=24.0)
 
 
 def softplus(x):
-    return np.where(x > 30.0, x, np.log1p(np.exp(np.minimum(x, 30.0))))
+    return x if x > 30.0 else math.log1p(math.exp(x))
 
 
 def triode_current(vg, vp, t=TRIODE_12AX7):
     vp = max(vp, 1e-9)
-    e1 = vp / t["kp"] * float(softplus(t["kp"] * (1.0 / t["mu"] + vg / math.sqrt(t["kvb"] + vp * vp))))
+    e1 = vp / t["kp"] * softplus(t["kp"] * (1.0 / t["mu"] + vg / math.sqrt(t["kvb"] + vp * vp)))
     return 2.0 * e1 ** t["ex"] / t["kg1"] if e1 > 0.0 else 0.0
 
 
 def pentode_current(vg, vs, vp, t=PENTODE):
-    e1 = vs / t["kp"] * float(softplus(t["kp"] * (1.0 / t["mu"] + vg / vs)))
+    e1 = vs / t["kp"] * softplus(t["kp"] * (1.0 / t["mu"] + vg / vs))
     return 2.0 * e1 ** t["ex"] / t["kg1"] * math.atan(max(vp, 0.0) / t["kvb"]) if e1 > 0.0 else 0.0
 
 
@@ -244,7 +248,7 @@ def dip_triode_table(first, low, last, supply, gain, dip_index):
     does not give) is a raised-cosine rise of the measured depth."""
     fall, note = triode_table(first, low, supply, gain, points=dip_index + 1)
     rest = N - 1 - dip_index
-    rise = low + (last - low) * 0.5 * (1.0 - np.cos(np.pi * np.arange(1, rest + 1) / rest))
+    rise = np.array([low + (last - low) * 0.5 * (1.0 - math.cos(math.pi * j / rest)) for j in range(1, rest + 1)])
     return np.concatenate([fall, rise]), note + ", bottom at entry %d, recovery to the end" % dip_index
 
 
@@ -271,7 +275,9 @@ def clipper_table(low, high, drive, r, f_n, r_n):
     for x, y in ((-drive, low), (drive, high)):
         rows.append([math.expm1(y / (f_n * VT)), -math.expm1(-y / (r_n * VT))])
         rhs.append((x - y) / r)
-    f_is, r_is = np.linalg.solve(np.array(rows), np.array(rhs))
+    (a, b), (c, d) = rows
+    det = a * d - b * c
+    f_is, r_is = (rhs[0] * d - b * rhs[1]) / det, (a * rhs[1] - c * rhs[0]) / det
     assert f_is > 0.0 and r_is > 0.0
     c = sweep(lambda x: diode_clipper(x, r, f_is, f_n, r_is, r_n), -drive, 2.0 * drive)
     return c, "diode pair, +-%.2f V through %.0f ohm, Is %.3g A (n %.2f) / %.3g A (n %.2f)" % (
