@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Transfer curves of the amplifier models' tube stages (256 points each).
+"""Transfer curves of the stage tables (256 points each): the amplifier models' tube stages and
+the clipping stages of the drive pedals and echo units.
 
 Every curve is computed from a published device model and written, with full double
 precision, to WaveShapingCurves.inc beside this script (with the list of names in
@@ -425,11 +426,15 @@ def build():
     pos, val = vorar_power_rest()
     add("VorarOzePowerTube", pentode_table(0.49930, 231.209 / 0.74 * 0.8, 70.0, 0.65, pos, val))
 
-    # The models below state only some end values; the others are chosen constants of the
-    # stage's kind (triodes fall from 0.78-0.93 to 0.2-0.45, phase-inverter halves mirror each
-    # other, power tubes rise from cut-off). Triode spans follow each model's table gain on its
-    # preamp supply (capped, see MAX_TRIODE_SPAN); long-tailed pairs use 82 kOhm plate loads on
-    # a 22 kOhm tail.
+    # Measured end values below: the tweed bass combo's and vintage stack's stages, the
+    # modified vintage stack's power tube, the British power model's third stage (its bottom
+    # 0.15014 too) and power tube, the modern lead stack's splitter 2 and power tube,
+    # ModernHighGainA2btoA3a, the high-gain drop's splitter halves, BassStackV16toV11 and every
+    # pedal and echo stage. The other ends are chosen constants of the stage's kind (triodes
+    # fall from 0.78-0.93 to 0.2-0.45, the modern lead stack's stages from 0.83-0.93 to
+    # 0.25-0.72, inverter halves mirror each other, power tubes rise from cut-off to 0.75-0.95).
+    # Triode spans follow each model's table gain on a 300 V preamp supply (capped, see
+    # MAX_TRIODE_SPAN); long-tailed pairs use 82 kOhm plate loads on a 22 kOhm tail.
     def triode(name, first, last, gain, supply=300.0, **kw):
         FALLING.add(name)
         add(name, triode_table(first, last, supply, gain, **kw))
