@@ -365,21 +365,29 @@ void VellatoneInstrument::setSampleRate(uint32_t rate)
 {
     DB::Database* root = database();
     const uint32_t hostRate = m_interface != nullptr ? m_interface->hostSampleRate() : rate;
-    if (rate >= kNativeRateLow && rate <= kNativeRateHigh) {
-        if (root != nullptr)
-            root->setSampleRate(float(rate), kInternalBlockSize);
-    } else if (hostRate > 0) {
-        // The power of two nearest to 88.2 kHz / host rate, as up-sampling factor x or, below
-        // one, as down-sampling factor d.
-        double up = std::exp2(std::round(std::log2(kConversionTarget / double(hostRate))));
+    auto isNative = [](uint32_t r) { return r >= kNativeRateLow && r <= kNativeRateHigh; };
+    const bool native = isNative(rate);
+    if (native && root != nullptr)
+        root->setSampleRate(float(rate), kInternalBlockSize);
+    // A rate outside the rack's range asks for a conversion. A converted rate is checked
+    // against the host's rate too: a ratio asked for an earlier host rate must not stay (a
+    // host that now runs at the rack's own rate gets the rack unconverted). Asking for the
+    // ratio in force changes nothing.
+    if (!native || hostRate != rate) {
+        uint32_t upFactor = 1;
         uint32_t down = 1;
-        while (up < 1.0) {
-            up *= 2.0;
-            down *= 2;
+        if (!isNative(hostRate) && hostRate > 0) {
+            // The power of two nearest to 88.2 kHz / host rate, as up-sampling factor or,
+            // below one, as down-sampling factor.
+            double up = std::exp2(std::round(std::log2(kConversionTarget / double(hostRate))));
+            while (up < 1.0) {
+                up *= 2.0;
+                down *= 2;
+            }
+            upFactor = uint32_t(up);
         }
-        const uint32_t upFactor = uint32_t(up);
         // Without conversion the rack runs at the rate it was given.
-        if (upFactor == down && root != nullptr)
+        if (upFactor == down && !native && root != nullptr)
             root->setSampleRate(float(rate), kInternalBlockSize);
         if (m_interface != nullptr)
             m_interface->setConversionRatio(down, upFactor);
