@@ -4,6 +4,8 @@
 
 #include "support/InstrumentFixture.h"
 
+#include "sound/undo/UndoBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,6 +444,13 @@ TEST_F(InstrumentEngine, IdleServiceTakesOverWhenTheAudioThreadStops)
     instrument->idle();
     EXPECT_EQ(host->reportAllCalls, 1);
 
+    // The periodic work also clears an undo history whose clearing was deferred.
+    instrument->setEditBufferSoundInfoUndoable(OVN::PM::PRS::VTSoundInfo());
+    ASSERT_TRUE(root()->undoBuffer()->canUndo());
+    root()->setClearUndoHistoryPending(true);
+    instrument->idle();
+    EXPECT_FALSE(root()->undoBuffer()->canUndo());
+
     root()->setReadingStateChunk(true);
     instrument->notifyHostParametersChanged(0, 4);
     EXPECT_EQ(host->parametersChangedCalls, 0);
@@ -469,6 +478,13 @@ TEST_F(InstrumentEngine, LifeCycleBuildsOnceAndOwnsTheBrowser)
     EXPECT_EQ(manager->instrument, instrument);
     EXPECT_EQ(manager->database(), first);
     EXPECT_EQ(instrument->browserController(), &manager->controller);
+
+    // Edit-buffer changes are steps of the root database's undo history.
+    OVN::PM::PRS::VTSoundInfo info;
+    info.setName("Edge");
+    instrument->setEditBufferSoundInfoUndoable(info);
+    EXPECT_EQ(first->undoBuffer()->undoLabel(), "Set Sound Info");
+    EXPECT_EQ(instrument->editBuffer().name(), "Edge");
 
     // Shut-down takes the databases but leaves the engine free to run again.
     instrument->shutdown();
