@@ -558,14 +558,16 @@ void VellatoneInstrument::process(uint32_t frames)
         publishTime(*root);
 
     bool failed = false;
-    if (n > 0 && m_interface != nullptr) {
-        OVN::AB::EventList& events = m_interface->events();
-        OVN::AB::EventNode*& cursor = m_interface->eventCursor();
+    if (n > 0) {
+        // Without interface there are no host events: the block is one span.
+        OVN::AB::EventList* events = m_interface != nullptr ? &m_interface->events() : nullptr;
+        OVN::AB::EventNode* noCursor = nullptr;
+        OVN::AB::EventNode*& cursor = m_interface != nullptr ? m_interface->eventCursor() : noCursor;
         uint32_t position = 0;
         while (position < n) {
             OVN::AB::TimedEvent event;
             int64_t next = -1;
-            while (events.nextEventAt(cursor, position, event, next))
+            while (events != nullptr && events->nextEventAt(cursor, position, event, next))
                 handleHostEvent(event);
             // An event before the position stalls the cursor: the rest is one span.
             const uint32_t end = next < int64_t(position) ? n : uint32_t(std::min<int64_t>(next, n));

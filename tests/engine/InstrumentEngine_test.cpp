@@ -4,6 +4,8 @@
 
 #include "support/InstrumentFixture.h"
 
+#include "engine/dsp/TimeInfoListener.h"
+#include "engine/dsp/TimeInfoRecord.h"
 #include "sound/undo/UndoBuffer.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,64 @@ TEST_F(InstrumentEngine, EventsSplitTheBlockAndUnprocessedFramesReachTheFirstSpa
     instrument->process(0);
     EXPECT_EQ(instrument->spanCount, 0u);
     EXPECT_EQ(control().count - before, 4u);
+}
+
+// ---- host transport
+
+class TimeListener : public OVN::DSP::TimeInfoListener {
+public:
+    uint32_t timeInfoFlags() const override { return kWantsTimeInfo; }
+    void setTimeInfo(const OVN::DSP::TimeInfoRecord* info) override
+    {
+        if (info == nullptr)
+            return;
+        ++records;
+        last = *info;
+    }
+    int records = 0;
+    OVN::DSP::TimeInfoRecord last;
+};
+
+TEST_F(InstrumentEngine, ProcessedBlocksPublishTheHostTransport)
+{
+    startAt(96000);
+    TimeListener listener;
+    root()->timeInfoBroadcaster().addListener(&listener);
+    HostBuffers in(2, 64), out(2, 64);
+
+    host->transport.flags = OVN::AB::TransportInfo::kPlaying | OVN::AB::TransportInfo::kCycleActive |
+                            OVN::AB::TransportInfo::kTempoAndSignatureValid | OVN::AB::TransportInfo::kCycleValid;
+    host->transport.tempo = 100.0f;
+    host->transport.numerator = 7;
+    host->transport.denominator = 8;
+    host->transport.position = OVN::AB::MusicalPosition(12, 60000);
+    host->transport.cycleStart = OVN::AB::MusicalPosition(8, 0);
+    host->transport.cycleEnd = OVN::AB::MusicalPosition(16, 0);
+    host->render(in.data(), out.data(), 64, 96000);
+    ASSERT_EQ(listener.records, 1);
+    EXPECT_EQ(listener.last.flags, 0x3000u | 0x2u | 0x4u);
+    EXPECT_FLOAT_EQ(listener.last.tempo, 100.0f);
+    EXPECT_EQ(listener.last.timeSignatureNumerator, 7);
+    EXPECT_EQ(listener.last.timeSignatureDenominator, 8);
+    EXPECT_EQ(listener.last.songPositionBeats, 12);
+    EXPECT_EQ(listener.last.songPositionTicks, 60000u);
+    EXPECT_DOUBLE_EQ(listener.last.songPosition, 12.25);
+    EXPECT_DOUBLE_EQ(listener.last.cycleStart, 8.0);
+    EXPECT_DOUBLE_EQ(listener.last.cycleEnd, 16.0);
+
+    host->transport.flags = OVN::AB::TransportInfo::kTempoAndSignatureValid | OVN::AB::TransportInfo::kCycleValid;
+    host->render(in.data(), out.data(), 64, 96000);
+    ASSERT_EQ(listener.records, 2);
+    EXPECT_EQ(listener.last.flags, 0x3000u);
+
+    // Off while the metronome keeps its own time; never from a muted block.
+    instrument->setPublishHostTime(false);
+    host->render(in.data(), out.data(), 64, 96000);
+    instrument->setPublishHostTime(true);
+    sound()->setEnginePowerState(DB::SoundDatabase::kPowerMuted);
+    host->render(in.data(), out.data(), 64, 96000);
+    EXPECT_EQ(listener.records, 2);
+    root()->timeInfoBroadcaster().removeListener(&listener);
 }
 
 // ---- event queue
