@@ -175,6 +175,10 @@ bool VellatoneInstrument::initialize()
     }
     m_loadingState = false;
 
+    // The rack's output stage limits the signal itself; the interface does not clip it again.
+    if (m_interface != nullptr)
+        m_interface->setClipOutputs(false);
+
     // Ready: the engine processes from the first block on.
     if (sound != nullptr && sound->storedEnginePowerState() == DB::SoundDatabase::kPowerNotReady)
         sound->setEnginePowerState(DB::SoundDatabase::kPowerProcessing);
