@@ -1,5 +1,6 @@
 #include "engine/database/Rack.h"
 
+#include "engine/audio/Rack.h"
 #include "engine/comp/Component.h"
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/control/RealTimeControlDatabase.h"
@@ -11,6 +12,15 @@
 namespace OVN::VLTR::DB {
 
 using OVN::VLTR::COMP::Component;
+
+Rack::Rack() = default;
+
+Rack::~Rack() = default;
+
+void Rack::setAudioRack(std::unique_ptr<OVN::VLTR::AUDIO::Rack> rack)
+{
+    m_audioRack = std::move(rack);
+}
 
 MacroControlDatabase* Rack::controllerDatabase()
 {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 #include <vector>
 
@@ -17,12 +18,16 @@ namespace OVN::VLTR::COMP {
 class Component;
 }
 
+namespace OVN::VLTR::AUDIO {
+class Rack;
+}
+
 namespace OVN::VLTR::DB {
 
 class Rack : public DatabaseOwner, public ComponentContainer {
 public:
-    Rack() = default;
-    ~Rack() override = default;
+    Rack();
+    ~Rack() override;
 
     // The rack's own list: the real-time control database's controller and modulation
     // databases.
@@ -74,7 +79,13 @@ public:
     // How often prepareUnits ran (diagnostics and tests).
     int32_t prepareCount() const { return m_prepareCount; }
 
+    // The audio rack that runs this document's units; null until one is installed. Installed
+    // on the user-interface thread before audio runs; read on the audio thread.
+    OVN::VLTR::AUDIO::Rack* audioRack() const { return m_audioRack.get(); }
+    void setAudioRack(std::unique_ptr<OVN::VLTR::AUDIO::Rack> rack);
+
 private:
+    std::unique_ptr<OVN::VLTR::AUDIO::Rack> m_audioRack;
     std::shared_mutex m_documentLock;
     int32_t m_prepareCount = 0;
     OVN::VLTR::COMP::Component* m_inOut = nullptr;

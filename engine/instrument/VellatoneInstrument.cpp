@@ -1,11 +1,25 @@
 #include "engine/instrument/VellatoneInstrument.h"
 
+#include "engine/ab/AudioBlock.h"
+#include "engine/ab/InterfaceBase.h"
+#include "engine/ab/SyncedClock.h"
+#include "engine/ab/TimedEvent.h"
+#include "engine/audio/Rack.h"
+#include "engine/comp/AudioSystemData.h"
+#include "engine/comp/Component.h"
+#include "engine/database/Database.h"
+#include "engine/database/Rack.h"
+#include "engine/database/SoundDatabase.h"
 #include "sound/undo/UndoSubscriber.h"
 #include "sound/undo/UndoTransactionScope.h"
 
 #include <boost/function/function_base.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace OVN::VLTR::AUDIO {
@@ -13,8 +27,52 @@ namespace OVN::VLTR::AUDIO {
 namespace {
 
 constexpr const char* kSetSoundInfoLabel = "Set Sound Info";
+// The rate the conversion factor aims at.
+constexpr double kConversionTarget = 88200.0;
+// Idle ticks (old value) from which the audio thread counts as stopped.
+constexpr int32_t kStoppedAfterTicks = VellatoneInstrument::kIdleTicksUntilStopped - 1;
+// MIDI reactions of the instrument itself.
+constexpr uint8_t kStatusKindMask = 0xF0;
+constexpr uint8_t kProgramChange = 0xC0;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kBankSelectLsb = 32;
+constexpr uint8_t kAllSoundOff = 120;
+constexpr int32_t kMidiChannels = 16;
+// Time-info flags that every published record carries (tempo, signature and cycle valid).
+constexpr uint32_t kTimeInfoAlwaysValid =
+    OVN::DSP::TimeInfoRecord::kTempoAndSignatureValid | OVN::DSP::TimeInfoRecord::kCycleValid;
+
+std::mutex g_liveMutex;
+std::set<const VellatoneInstrument*>& liveInstruments()
+{
+    static std::set<const VellatoneInstrument*> instruments;
+    return instruments;
+}
+
+std::atomic<InstrumentServices*> g_services{nullptr};
+
+void zero(float* channel, uint32_t frames)
+{
+    if (channel != nullptr && frames > 0)
+        std::memset(channel, 0, frames * sizeof(float));
+}
+
+void copy(float* target, const float* source, uint32_t frames)
+{
+    if (target == nullptr || frames == 0)
+        return;
+    if (source == nullptr)
+        std::memset(target, 0, frames * sizeof(float));
+    else if (target != source)
+        std::memmove(target, source, frames * sizeof(float));
+}
 
 } // namespace
+
+std::atomic<int32_t> VellatoneInstrument::s_lastHostBlockLength{0};
+std::atomic<uint32_t> VellatoneInstrument::s_hostSampleRate{0};
+
+// ---- edit buffer
 
 bool VellatoneInstrument::SetEditBufferSoundInfoCmd::execute(bool, int)
 {
@@ -25,9 +83,603 @@ bool VellatoneInstrument::SetEditBufferSoundInfoCmd::execute(bool, int)
     return true;
 }
 
-VellatoneInstrument::VellatoneInstrument(PM::UndoSubscriber* undoSubscriber)
-    : m_undoSubscriber(undoSubscriber)
+// ---- construction
+
+VellatoneInstrument::VellatoneInstrument(OVN::AB::InterfaceBase* owner) : IInstrument(owner, kHostParameterCount)
 {
+    std::lock_guard lock(g_liveMutex);
+    liveInstruments().insert(this);
+}
+
+VellatoneInstrument::VellatoneInstrument(PM::UndoSubscriber* undoSubscriber)
+    : IInstrument(nullptr, kHostParameterCount), m_undoSubscriber(undoSubscriber)
+{
+    std::lock_guard lock(g_liveMutex);
+    liveInstruments().insert(this);
+}
+
+VellatoneInstrument::~VellatoneInstrument()
+{
+    stopSteps();
+    {
+        std::lock_guard lock(g_liveMutex);
+        liveInstruments().erase(this);
+    }
+    if (m_browserManager) {
+        try {
+            m_browserManager->prepareDestroy();
+        } catch (...) {
+        }
+        m_browserManager.reset();
+    }
+    // Records still queued are plain bytes: nothing to release.
+    InstrumentEventRecord dropped;
+    while (m_instrumentEvents.pop(dropped)) {
+    }
+}
+
+void VellatoneInstrument::setServices(InstrumentServices* services)
+{
+    g_services.store(services);
+}
+
+bool VellatoneInstrument::isLiveInstrument(const VellatoneInstrument* instrument)
+{
+    std::lock_guard lock(g_liveMutex);
+    return liveInstruments().count(instrument) != 0;
+}
+
+// ---- life cycle
+
+bool VellatoneInstrument::initialize()
+{
+    if (m_initialized)
+        return true;
+
+    createDatabase();
+    initializeDatabase(this);
+    DB::Database* root = database();
+    DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
+    // The document rack runs its units through an audio rack; one with a background worker
+    // when the document did not bring its own.
+    if (sound != nullptr && sound->rack().audioRack() == nullptr)
+        sound->rack().setAudioRack(std::make_unique<Rack>(true));
+
+    if (InstrumentServices* services = g_services.load()) {
+        const std::string rackFolder = services->rackPresetsFolder();
+        const std::string componentFolder = services->componentPresetsFolder();
+        std::unique_ptr<BrowserManager> manager = services->newBrowserManager(rackFolder, componentFolder);
+        if (m_browserManager)
+            m_browserManager->prepareDestroy();
+        m_browserManager = std::move(manager);
+        if (m_browserManager) {
+            m_browserManager->attachInstrument(this);
+            adopt(m_browserManager.get());
+        }
+    }
+
+    m_loadingState = true;
+    try {
+        // The fixed units stay in the rack but out of the rack view.
+        forEachUnit([](COMP::Component& unit) {
+            for (int32_t type : kHiddenFixedUnits)
+                if (unit.typeId() == type)
+                    unit.setVisible(false);
+            return true;
+        });
+        if (root != nullptr)
+            root->connectFootControllers();
+    } catch (...) {
+        m_loadingState = false;
+        throw;
+    }
+    m_loadingState = false;
+
+    // The rack's output stage limits the signal itself; the interface does not clip it again.
+    if (m_interface != nullptr)
+        m_interface->setClipOutputs(false);
+
+    // Ready: the engine processes from the first block on.
+    if (sound != nullptr && sound->storedEnginePowerState() == DB::SoundDatabase::kPowerNotReady)
+        sound->setEnginePowerState(DB::SoundDatabase::kPowerProcessing);
+
+    m_initialized = true;
+    return true;
+}
+
+void VellatoneInstrument::shutdown()
+{
+    stopSteps();
+}
+
+void VellatoneInstrument::stopSteps()
+{
+    // While the databases go, the audio thread stays out of the engine.
+    try {
+        suspendEngine();
+    } catch (...) {
+    }
+    if (m_initialized) {
+        try {
+            destroyDatabase();
+        } catch (...) {
+        }
+    }
+    m_initialized = false;
+    // The holds end with the teardown: after it the audio entry finds no database and only
+    // writes silence, and a later start of the interface must not find it held.
+    try {
+        for (; m_engineHolds > 0; --m_engineHolds)
+            if (m_interface != nullptr)
+                m_interface->suspend(false);
+    } catch (...) {
+    }
+    m_engineHolds = 0;
+}
+
+void VellatoneInstrument::suspendEngine()
+{
+    if (m_interface == nullptr)
+        return;
+    m_interface->suspend(true);
+    ++m_engineHolds;
+}
+
+bool VellatoneInstrument::isEngineRunning() const
+{
+    return m_interface != nullptr && m_interface->isRunning();
+}
+
+float VellatoneInstrument::cpuUsage() const
+{
+    return m_interface != nullptr ? m_interface->cpuLoad() : 0.0f;
+}
+
+uint32_t VellatoneInstrument::hostSampleRate() const
+{
+    return m_interface != nullptr ? m_interface->hostSampleRate() : 0;
+}
+
+DB::SoundDatabase* VellatoneInstrument::soundDatabase() const
+{
+    DB::Database* root = database();
+    return root != nullptr ? root->soundDatabase() : nullptr;
+}
+
+BrowserController* VellatoneInstrument::browserController() const
+{
+    return m_browserManager ? m_browserManager->browserController() : nullptr;
+}
+
+template <class Fn>
+void VellatoneInstrument::forEachUnit(Fn&& fn) const
+{
+    DB::SoundDatabase* sound = soundDatabase();
+    if (sound == nullptr)
+        return;
+    // Depth first: a container unit, then its contents, then its next sibling. The rack is
+    // only a few levels deep.
+    struct Walk {
+        Fn& fn;
+        bool visit(const DB::ComponentContainer& list)
+        {
+            for (COMP::Component* unit = list.first(); unit != nullptr; unit = unit->next()) {
+                if (!fn(*unit))
+                    return false;
+                if (const auto* children = dynamic_cast<const DB::ComponentContainer*>(unit))
+                    if (!visit(*children))
+                        return false;
+            }
+            return true;
+        }
+    };
+    Walk{fn}.visit(sound->rack());
+}
+
+void VellatoneInstrument::suspendUnits()
+{
+    forEachUnit([](COMP::Component& unit) {
+        if (!unit.isSuspended())
+            unit.suspend();
+        return true;
+    });
+}
+
+void VellatoneInstrument::resumeUnits()
+{
+    forEachUnit([](COMP::Component& unit) {
+        if (unit.isSuspended())
+            unit.resume();
+        return true;
+    });
+}
+
+void VellatoneInstrument::suspendAll()
+{
+    if (m_unitsSuspended.load(std::memory_order_relaxed))
+        return;
+    suspendUnits();
+    m_unitsSuspended.store(true, std::memory_order_relaxed);
+}
+
+void VellatoneInstrument::resumeAll()
+{
+    if (!m_unitsSuspended.load(std::memory_order_relaxed))
+        return;
+    resumeUnits();
+    m_unitsSuspended.store(false, std::memory_order_relaxed);
+}
+
+void VellatoneInstrument::reset()
+{
+    InstrumentServices* services = g_services.load();
+    if (services == nullptr || !services->isTestAutomationOn())
+        return;
+    suspendAll();
+    resumeAll();
+}
+
+void VellatoneInstrument::idle()
+{
+    if (!m_initialized)
+        return;
+    if (m_idleTicks.fetch_add(1, std::memory_order_relaxed) >= kStoppedAfterTicks)
+        m_audioRunning.store(false, std::memory_order_release);
+
+    if (m_pendingHostUpdate.load(std::memory_order_acquire) && m_interface != nullptr) {
+        m_hostNotificationsAllowed = false;
+        m_interface->reportAllParameters();
+        m_pendingHostUpdate.store(false, std::memory_order_release);
+        m_hostNotificationsAllowed = true;
+    }
+
+    DB::SoundDatabase* sound = soundDatabase();
+    const bool audioServes = m_interface != nullptr && m_interface->isRunning() &&
+                             m_audioRunning.load(std::memory_order_acquire) && sound != nullptr &&
+                             sound->enginePowerState() == DB::SoundDatabase::kPowerProcessing;
+    // Without an audio thread, what it would serve at the end of each block is served here.
+    if (!audioServes)
+        drainEvents();
+
+    if (DB::Database* root = database())
+        root->clearUndoHistoryIfPending();
+}
+
+void VellatoneInstrument::notifyHostParametersChanged(int32_t, int32_t)
+{
+    DB::Database* root = database();
+    if (m_loadingState || (root != nullptr && root->isReadingStateChunk()) || m_interface == nullptr)
+        return;
+    m_hostNotificationsAllowed = false;
+    m_interface->parametersChanged();
+    m_hostNotificationsAllowed = true;
+}
+
+void VellatoneInstrument::notifyHostProgramsChanged(int32_t, int32_t)
+{
+    // The hosts served here keep no program list of their own: nothing to tell them, but the
+    // flag still brackets the call as it would a host's.
+    m_hostNotificationsAllowed = false;
+    m_hostNotificationsAllowed = true;
+}
+
+// ---- the rate
+
+void VellatoneInstrument::setSampleRate(uint32_t rate)
+{
+    DB::Database* root = database();
+    const uint32_t hostRate = m_interface != nullptr ? m_interface->hostSampleRate() : rate;
+    auto isNative = [](uint32_t r) { return r >= kNativeRateLow && r <= kNativeRateHigh; };
+    const bool native = isNative(rate);
+    if (native && root != nullptr)
+        root->setSampleRate(float(rate), kInternalBlockSize);
+    // A rate outside the rack's range asks for a conversion. A converted rate is checked
+    // against the host's rate too: a ratio asked for an earlier host rate must not stay (a
+    // host that now runs at the rack's own rate gets the rack unconverted). Asking for the
+    // ratio in force changes nothing.
+    if (!native || hostRate != rate) {
+        uint32_t upFactor = 1;
+        uint32_t down = 1;
+        if (!isNative(hostRate) && hostRate > 0) {
+            // The power of two nearest to 88.2 kHz / host rate, as up-sampling factor or,
+            // below one, as down-sampling factor.
+            double up = std::exp2(std::round(std::log2(kConversionTarget / double(hostRate))));
+            while (up < 1.0) {
+                up *= 2.0;
+                down *= 2;
+            }
+            upFactor = uint32_t(up);
+        }
+        // Without conversion the rack runs at the rate it was given.
+        if (upFactor == down && !native && root != nullptr)
+            root->setSampleRate(float(rate), kInternalBlockSize);
+        if (m_interface != nullptr)
+            m_interface->setConversionRatio(down, upFactor);
+    }
+    s_hostSampleRate.store(hostRate, std::memory_order_relaxed);
+}
+
+// ---- audio thread
+
+VellatoneInstrument::Channels VellatoneInstrument::usableChannels(OVN::AB::AudioBlock* block, uint32_t limit)
+{
+    Channels result;
+    if (block == nullptr || block->isAllSilent() || block->channels() == nullptr)
+        return result;
+    if (!block->isChannelSilent(0))
+        result.pointers[result.count++] = block->channel(0);
+    if (block->channelCount() >= 2 && !block->isChannelSilent(1))
+        result.pointers[result.count++] = block->channel(1);
+    result.count = std::min<int32_t>(result.count, int32_t(limit));
+    for (int32_t c = result.count; c < 2; ++c)
+        result.pointers[c] = nullptr;
+    return result;
+}
+
+void VellatoneInstrument::clearOutputsExcept(const Channels& written, uint32_t frames)
+{
+    for (OVN::AB::AudioBlock* block : m_outputs.blocks()) {
+        for (uint32_t c = 0; c < block->channelCount(); ++c) {
+            float* channel = block->channel(c);
+            bool isWritten = false;
+            for (int32_t w = 0; w < written.count; ++w)
+                isWritten = isWritten || written.pointers[w] == channel;
+            if (!isWritten)
+                zero(channel, std::min(frames, block->capacity()));
+        }
+    }
+}
+
+void VellatoneInstrument::passThrough(const Channels& in, const Channels& out, uint32_t frames)
+{
+    const float* in0 = in.count > 0 ? in.pointers[0] : nullptr;
+    const float* in1 = in.count > 1 ? in.pointers[1] : in0;
+    const float* sources[2] = {nullptr, nullptr};
+    switch (in.count > 0 ? m_passThroughRouting.load(std::memory_order_relaxed) : kRouteSilence) {
+    case kRouteLeftToBoth:
+        sources[0] = sources[1] = in0;
+        break;
+    case kRouteRightToBoth:
+        sources[0] = sources[1] = in1;
+        break;
+    case kRouteStereo:
+        sources[0] = in0;
+        sources[1] = in1;
+        break;
+    default:
+        // Silence, also for a routing this engine does not know: an output is never left
+        // holding whatever the host had in it.
+        break;
+    }
+    // Copying in place is a no-op; moving keeps a host that hands the same buffer as input
+    // and output (or the other channel's buffer) exact for the first channel.
+    for (int32_t c = 0; c < out.count; ++c)
+        copy(out.pointers[c], sources[c], frames);
+}
+
+void VellatoneInstrument::publishTime(DB::Database& root)
+{
+    const OVN::AB::SyncedClock* clock = m_interface != nullptr ? m_interface->clock() : nullptr;
+    if (clock == nullptr)
+        return;
+    OVN::DSP::TimeInfoRecord& info = m_timeInfo;
+    info.flags = kTimeInfoAlwaysValid;
+    if (clock->isPlaying())
+        info.flags |= OVN::DSP::TimeInfoRecord::kPlaying;
+    if (clock->isCycleActive())
+        info.flags |= OVN::DSP::TimeInfoRecord::kLooping;
+    const OVN::AB::MusicalPosition& position = clock->currentPosition();
+    info.tempo = clock->tempo();
+    info.songPosition = position.position;
+    info.songPositionBeats = position.beats;
+    info.songPositionTicks = position.ticks;
+    info.barStartPosition = clock->barStartPosition().position;
+    info.timeSignatureNumerator = int32_t(clock->numerator());
+    info.timeSignatureDenominator = int32_t(clock->denominator());
+    info.cycleStart = clock->cycleStart().position;
+    info.cycleEnd = clock->cycleEnd().position;
+    root.timeInfoBroadcaster().update(&info);
+}
+
+void VellatoneInstrument::renderSpan(COMP::AudioSystemData& span)
+{
+    DB::SoundDatabase* sound = soundDatabase();
+    Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr;
+    if (rack != nullptr) {
+        rack->process(span);
+        return;
+    }
+    for (int32_t c = 0; c < span.outputCount; ++c)
+        if (span.outputs != nullptr)
+            zero(span.outputs[c] != nullptr ? span.outputs[c] + span.spanOffset : nullptr, uint32_t(span.spanLength));
+}
+
+void VellatoneInstrument::process(uint32_t frames)
+{
+    m_audioRunning.store(true, std::memory_order_release);
+    m_idleTicks.store(0, std::memory_order_relaxed);
+
+    OVN::AB::AudioBlock* inputBlock = m_inputs.size() > 0 ? &m_inputs[0] : nullptr;
+    OVN::AB::AudioBlock* sideBlock = m_inputs.size() > 1 ? &m_inputs[1] : nullptr;
+    OVN::AB::AudioBlock* outputBlock = m_outputs.size() > 0 ? &m_outputs[0] : nullptr;
+    const uint32_t inputLimit = m_interface != nullptr ? m_interface->inputChannelCount() : 2;
+    const uint32_t outputLimit = m_interface != nullptr ? m_interface->outputChannelCount() : 2;
+    Channels input = usableChannels(inputBlock, inputLimit);
+    const Channels sideChain = usableChannels(sideBlock, 2);
+    Channels output = usableChannels(outputBlock, outputLimit);
+
+    DB::Database* root = database();
+    DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
+    const uint32_t n = frames;
+    if (sound == nullptr) {
+        // Nothing runs: the host still gets silence rather than what its buffers held.
+        clearOutputsExcept(Channels{}, n);
+        return;
+    }
+    s_lastHostBlockLength.store(int32_t(n), std::memory_order_relaxed);
+
+    auto allNull = [](const Channels& channels) {
+        for (int32_t c = 0; c < channels.count; ++c)
+            if (channels.pointers[c] != nullptr)
+                return false;
+        return true;
+    };
+    if (input.count > 0 && allNull(input))
+        input = Channels{};
+    auto releaseOutputs = [&] {
+        if (outputBlock != nullptr)
+            for (uint32_t c = 0; c < outputBlock->channelCount(); ++c)
+                outputBlock->invalidatePeak(c);
+    };
+    if (output.count > 0 && allNull(output)) {
+        clearOutputsExcept(Channels{}, n);
+        releaseOutputs();
+        return;
+    }
+
+    const int32_t state = sound->enginePowerState();
+    if (state == DB::SoundDatabase::kPowerPassThrough || state == DB::SoundDatabase::kPowerMuted) {
+        if (state == DB::SoundDatabase::kPowerPassThrough) {
+            passThrough(input, output, n);
+            clearOutputsExcept(output, n);
+        } else {
+            clearOutputsExcept(Channels{}, n);
+        }
+        if (!m_unitsSuspended.load(std::memory_order_relaxed)) {
+            suspendUnits();
+            m_unitsSuspended.store(true, std::memory_order_relaxed);
+        }
+        releaseOutputs();
+        m_framesNotProcessed.fetch_add(int32_t(n), std::memory_order_relaxed);
+        return;
+    }
+
+    if (state == DB::SoundDatabase::kPowerProcessing && m_unitsSuspended.load(std::memory_order_relaxed)) {
+        resumeUnits();
+        m_unitsSuspended.store(false, std::memory_order_relaxed);
+    }
+    if (m_publishHostTime.load(std::memory_order_relaxed))
+        publishTime(*root);
+
+    bool failed = false;
+    if (n > 0) {
+        // Without interface there are no host events: the block is one span.
+        OVN::AB::EventList* events = m_interface != nullptr ? &m_interface->events() : nullptr;
+        OVN::AB::EventNode* noCursor = nullptr;
+        OVN::AB::EventNode*& cursor = m_interface != nullptr ? m_interface->eventCursor() : noCursor;
+        uint32_t position = 0;
+        while (position < n) {
+            OVN::AB::TimedEvent event;
+            int64_t next = -1;
+            while (events != nullptr && events->nextEventAt(cursor, position, event, next))
+                handleHostEvent(event);
+            // An event before the position stalls the cursor: the rest is one span.
+            const uint32_t end = next < int64_t(position) ? n : uint32_t(std::min<int64_t>(next, n));
+            if (end > position) {
+                COMP::AudioSystemData span;
+                span.inputs = input.array();
+                span.sideChain = sideChain.array();
+                span.outputs = output.array();
+                span.inputCount = input.count;
+                span.sideChainCount = sideChain.count;
+                span.outputCount = output.count;
+                span.spanOffset = int32_t(position);
+                span.spanLength = int32_t(end - position);
+                span.framesNotProcessed = m_framesNotProcessed.load(std::memory_order_relaxed);
+                try {
+                    renderSpan(span);
+                } catch (...) {
+                    // Whatever the spans wrote so far goes too: the block is silence. The
+                    // failure is left for the user-interface side to report.
+                    failed = true;
+                    for (int32_t c = 0; c < output.count; ++c)
+                        zero(output.pointers[c], n);
+                }
+                m_framesNotProcessed.store(0, std::memory_order_relaxed);
+                position = end;
+            }
+        }
+    }
+    if (failed)
+        m_rackFailed.store(true, std::memory_order_release);
+
+    // Outputs the rack is not given (auxiliary outputs, a disabled channel) carry silence.
+    clearOutputsExcept(output, n);
+    releaseOutputs();
+    drainEvents();
+}
+
+void VellatoneInstrument::handleHostEvent(const OVN::AB::TimedEvent& hostEvent)
+{
+    switch (hostEvent.type) {
+    case OVN::AB::TimedEvent::kParameterChange:
+        dispatchEvent(ABAutomationEvent(int32_t(hostEvent.parameterIndex()), hostEvent.parameterValue()));
+        break;
+    case OVN::AB::TimedEvent::kMidi: {
+        DB::SoundDatabase* sound = soundDatabase();
+        const int32_t channel = sound != nullptr ? sound->midiChannel() : kMidiChannels;
+        const bool omni = channel < 0 || channel >= kMidiChannels;
+        if (!omni && (hostEvent.midiStatus() & 0x0F) != channel)
+            break;
+        dispatchEvent(ABMidiEvent(hostEvent.midiMessage()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VellatoneInstrument::dispatchEvent(const Event& event)
+{
+    DB::Database* root = database();
+    if (root != nullptr)
+        if (auto* receiver = dynamic_cast<EventReceiver*>(root->realTimeControlDatabase()))
+            receiver->applyEvent(event);
+
+    if (event.eventType() != Event::kTypeMidi)
+        return;
+    const uint8_t kind = event.status() & kStatusKindMask;
+    if (kind == kProgramChange) {
+        if (BrowserController* controller = browserController())
+            controller->activateProgram(event.data1());
+    } else if (kind == kControlChange && event.data1() == kBankSelectLsb) {
+        if (BrowserController* controller = browserController())
+            controller->selectBank(event.data2());
+    } else if (kind == kControlChange && event.data1() == kAllSoundOff) {
+        // Every unit is reset once: suspended, then resumed.
+        if (!m_unitsSuspended.load(std::memory_order_relaxed)) {
+            suspendUnits();
+            m_unitsSuspended.store(true, std::memory_order_relaxed);
+        }
+        resumeUnits();
+        m_unitsSuspended.store(false, std::memory_order_relaxed);
+    }
+}
+
+void VellatoneInstrument::postEvent(const InstrumentEventRecord& record)
+{
+    if (!m_initialized)
+        return;
+    // A full queue drops the record: the poster never waits for the audio thread.
+    (void)m_instrumentEvents.bounded_push(record);
+}
+
+void VellatoneInstrument::drainEvents()
+{
+    InstrumentEventRecord record;
+    while (m_instrumentEvents.pop(record)) {
+        if (uint32_t(record.alternative) < uint32_t(InstrumentEventRecord::kAlternatives))
+            dispatchEvent(record.event());
+    }
+}
+
+// ---- edit buffer
+
+PM::UndoSubscriber* VellatoneInstrument::undoSubscriber()
+{
+    if (m_undoSubscriber != nullptr)
+        return m_undoSubscriber;
+    return database();
 }
 
 void VellatoneInstrument::setEditBufferSoundInfo(const PM::PRS::VTSoundInfo& info)
@@ -38,13 +690,14 @@ void VellatoneInstrument::setEditBufferSoundInfo(const PM::PRS::VTSoundInfo& inf
 
 void VellatoneInstrument::setEditBufferSoundInfoUndoable(const PM::PRS::VTSoundInfo& info)
 {
-    if (m_undoSubscriber == nullptr) {
+    PM::UndoSubscriber* subscriber = undoSubscriber();
+    if (subscriber == nullptr) {
         // Without an undo history there is no step to record: the change still happens.
         setEditBufferSoundInfo(info);
         return;
     }
-    PM::UndoTransactionScope scope(m_undoSubscriber, kSetSoundInfoLabel);
-    m_undoSubscriber->executeCommand(std::make_unique<SetEditBufferSoundInfoCmd>(*this, info));
+    PM::UndoTransactionScope scope(subscriber, kSetSoundInfoLabel);
+    subscriber->executeCommand(std::make_unique<SetEditBufferSoundInfoCmd>(*this, info));
 }
 
 void VellatoneInstrument::notifySoundInfoListeners()

@@ -1,25 +1,74 @@
 #pragma once
-// The instrument: here, the sound information of what is currently loaded (its edit buffer),
-// the listeners told of every change to it, and the undoable command that changes it. All of
-// it runs on the user-interface thread; the audio thread never touches the edit buffer.
+// The instrument engine of one plug-in instance: it owns the root database (and through it
+// the sound database, the document rack and the audio rack), the preset browser manager, the
+// edit buffer's sound information and the queue of controller events raised on other
+// threads. The plug-in interface drives it: `process` on the host's audio thread, which cuts
+// each block into spans at the host's event times and hands every span to the audio rack;
+// start-up, shut-down, the idle service, the rate and the edit buffer on the user-interface
+// thread. `postEvent` may be called from any thread.
 
+#include "engine/ab/IInstrument.h"
+#include "engine/database/DatabaseCreator.h"
+#include "engine/database/DatabaseServices.h"
+#include "engine/dsp/TimeInfoRecord.h"
+#include "engine/instrument/BrowserManager.h"
+#include "engine/instrument/InstrumentEvent.h"
 #include "sound/info/VTSoundInfo.h"
 #include "sound/undo/UndoCommand.h"
 
+#include <boost/lockfree/queue.hpp>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace OVN::PM {
 class UndoSubscriber;
 }
 
+namespace OVN::AB {
+struct TimedEvent;
+}
+
+namespace OVN::VLTR::COMP {
+struct AudioSystemData;
+class Component;
+}
+
+namespace OVN::VLTR::DB {
+class SoundDatabase;
+}
+
 namespace OVN::VLTR::AUDIO {
 
-class VellatoneInstrument {
+class VellatoneInstrument : public OVN::AB::IInstrument,
+                            public OVN::VLTR::DB::DatabaseCreator,
+                            public OVN::VLTR::DB::DatabaseInstrument {
 public:
     using SoundInfoListener = std::function<void(PM::PRS::VTSoundInfo)>;
+
+    // Host parameter slots of the host-automation database.
+    static constexpr uint32_t kHostParameterCount = 512;
+    // Capacity of the instrument event queue.
+    static constexpr size_t kEventQueueCapacity = 256;
+    // Rates the rack runs at directly; other host rates are converted by a power of two.
+    static constexpr uint32_t kNativeRateLow = 88200;
+    static constexpr uint32_t kNativeRateHigh = 176399;
+    static constexpr int32_t kInternalBlockSize = 128;
+    // How the pass-through copies the input (set by the audio-input unit).
+    enum PassThroughRouting : int32_t {
+        kRouteSilence = 0,
+        kRouteLeftToBoth = 1,
+        kRouteRightToBoth = 2,
+        kRouteStereo = 3,
+    };
+    // Idle ticks without an audio call after which the audio thread counts as stopped.
+    static constexpr int32_t kIdleTicksUntilStopped = 5;
+    // Fixed units that the rack hides.
+    static constexpr int32_t kHiddenFixedUnits[] = {69000, 70000, 4000, 12000, 55000, 141000, 99000, 153000};
 
     // The command behind an undoable change of the edit buffer: it holds the other record and
     // swaps it with the edit buffer on every execution (do, undo and redo alike). Never merged.
@@ -37,11 +86,90 @@ public:
         PM::PRS::VTSoundInfo m_info;
     };
 
-    // undoSubscriber: the root database's undo subscriber, through which user edits of the
-    // sound information become undo steps.
+    // The instrument of a plug-in interface; the interface owns it once attached.
+    explicit VellatoneInstrument(OVN::AB::InterfaceBase* owner);
+    // An instrument without interface whose edit-buffer changes become steps of that undo
+    // history (instead of the root database's).
     explicit VellatoneInstrument(PM::UndoSubscriber* undoSubscriber);
+    // Runs the shut-down steps, leaves the live-instrument registry and destroys the browser.
+    ~VellatoneInstrument() override;
     VellatoneInstrument(const VellatoneInstrument&) = delete;
     VellatoneInstrument& operator=(const VellatoneInstrument&) = delete;
+
+    // The application's services for every instrument; null removes them.
+    static void setServices(InstrumentServices* services);
+    // Instruments alive in the process.
+    static bool isLiveInstrument(const VellatoneInstrument* instrument);
+    // What the usage-tracking client reports: the last host block length and the host rate.
+    static int32_t lastHostBlockLength() { return s_lastHostBlockLength.load(std::memory_order_relaxed); }
+    static uint32_t reportedHostSampleRate() { return s_hostSampleRate.load(std::memory_order_relaxed); }
+
+    // ---- life cycle (user-interface thread)
+
+    // Builds the databases and the browser once; true (also when already initialised).
+    bool initialize() override;
+    // Holds the interface's processing and tears the databases down; swallows every error.
+    void shutdown() override;
+    void suspendAll();
+    void resumeAll();
+    bool isSuspended() const { return m_unitsSuspended; }
+    // With the test-automation switch on, suspends and resumes every unit once; else nothing.
+    void reset() override;
+    // The idle service of the editor's timer.
+    void idle();
+
+    void notifyHostParametersChanged(int32_t first, int32_t count);
+    void markHostUpdatePending() { m_pendingHostUpdate.store(true, std::memory_order_release); }
+    void notifyHostProgramsChanged(int32_t first, int32_t count);
+
+    // ---- the rate (main thread, under the interface's engine mutex)
+
+    // Rates of the rack's own range run directly (root database at that rate, 128-frame
+    // internal blocks); any other asks the interface for the power-of-two conversion that
+    // brings the host rate nearest 88.2 kHz.
+    void setSampleRate(uint32_t rate) override;
+    void audioStarted() override {}
+    void channelEnableChanged(uint32_t, int32_t, bool) override {}
+
+    // ---- audio thread
+
+    // One block of `frames` frames from the input blocks into the output blocks.
+    void process(uint32_t frames) override;
+    void handleHostEvent(const OVN::AB::TimedEvent& hostEvent);
+    void dispatchEvent(const Event& event);
+    // Any thread: queued for the audio thread (or the idle service); dropped when the queue
+    // is full or the instrument is not initialised.
+    void postEvent(const InstrumentEventRecord& record);
+    // Dispatches every queued record in order; records of an unknown alternative are dropped.
+    void drainEvents();
+
+    // ---- engine flags shared with the units
+
+    void setPublishHostTime(bool on) { m_publishHostTime.store(on, std::memory_order_relaxed); }
+    bool publishHostTime() const { return m_publishHostTime.load(std::memory_order_relaxed); }
+    void setPassThroughRouting(int32_t mode) { m_passThroughRouting.store(mode, std::memory_order_relaxed); }
+    int32_t passThroughRouting() const { return m_passThroughRouting.load(std::memory_order_relaxed); }
+    bool isAudioRunning() const { return m_audioRunning.load(std::memory_order_acquire); }
+    int32_t framesNotProcessed() const { return m_framesNotProcessed.load(std::memory_order_relaxed); }
+    // Set by the audio thread when the rack call failed and the block went out as silence;
+    // taken (and cleared) by whoever reports it.
+    bool takeRackFailure() { return m_rackFailed.exchange(false, std::memory_order_acq_rel); }
+
+    // ---- databases and browser
+
+    // The root database's sound database; null before initialize.
+    OVN::VLTR::DB::SoundDatabase* soundDatabase() const;
+    BrowserManager* browserManager() const { return m_browserManager.get(); }
+    BrowserController* browserController() const;
+
+    // DatabaseInstrument.
+    bool isInitialized() const override { return m_initialized; }
+    bool isEngineRunning() const override;
+    void suspendEngine() override;
+    float cpuUsage() const override;
+    uint32_t hostSampleRate() const override;
+
+    // ---- edit buffer (user-interface thread)
 
     const PM::PRS::VTSoundInfo& editBuffer() const { return m_editBuffer; }
     // Replaces the edit buffer (every field) and notifies the listeners; not undoable.
@@ -56,11 +184,59 @@ public:
     void addSoundInfoListener(uintptr_t key, SoundInfoListener listener);
     void removeSoundInfoListener(uintptr_t key);
 
+protected:
+    // Hands one span to the audio rack; a failure is thrown to `process`, which silences the
+    // block. Overridden by tests to look at (or break) the spans.
+    virtual void renderSpan(OVN::VLTR::COMP::AudioSystemData& span);
+
 private:
-    PM::UndoSubscriber* m_undoSubscriber;
-    PM::PRS::VTSoundInfo m_editBuffer;
+    using EventQueue = boost::lockfree::queue<InstrumentEventRecord, boost::lockfree::capacity<kEventQueueCapacity>>;
+
+    // The main input, side-chain or main output as handed to the rack: up to two channels.
+    struct Channels {
+        float* pointers[2] = {nullptr, nullptr};
+        int32_t count = 0;
+        float* const* array() const { return count > 0 ? pointers : nullptr; }
+    };
+
+    void stopSteps();
+    // Every unit of the rack, depth first; returns early when fn returns false.
+    template <class Fn>
+    void forEachUnit(Fn&& fn) const;
+    void suspendUnits();
+    void resumeUnits();
+    static Channels usableChannels(OVN::AB::AudioBlock* block, uint32_t limit);
+    void passThrough(const Channels& in, const Channels& out, uint32_t frames);
+    // Zeroes every output channel of every output block over `frames` frames, except the
+    // channels handed to the rack (or written by the pass-through).
+    void clearOutputsExcept(const Channels& written, uint32_t frames);
+    void publishTime(OVN::VLTR::DB::Database& root);
+    PM::UndoSubscriber* undoSubscriber();
+
+    PM::UndoSubscriber* m_undoSubscriber = nullptr;
     std::recursive_mutex m_soundInfoMutex;
     std::map<uintptr_t, SoundInfoListener> m_soundInfoListeners;
+    EventQueue m_instrumentEvents;
+    std::atomic<bool> m_publishHostTime{true};
+    std::atomic<bool> m_initialized{false};
+    std::atomic<int32_t> m_framesNotProcessed{0};
+    std::atomic<bool> m_pendingHostUpdate{false};
+    bool m_hostNotificationsAllowed = true;
+    std::atomic<bool> m_audioRunning{false};
+    std::atomic<int32_t> m_idleTicks{0};
+    bool m_loadingState = false;
+    std::atomic<bool> m_unitsSuspended{false};
+    std::atomic<int32_t> m_passThroughRouting{kRouteSilence};
+    PM::PRS::VTSoundInfo m_editBuffer;
+    std::unique_ptr<BrowserManager> m_browserManager;
+    std::atomic<bool> m_rackFailed{false};
+    // Holds this instrument raised on the interface's processing while it shuts down.
+    int32_t m_engineHolds = 0;
+    // Filled on the audio thread each block; the broadcaster only reads it during update.
+    OVN::DSP::TimeInfoRecord m_timeInfo;
+
+    static std::atomic<int32_t> s_lastHostBlockLength;
+    static std::atomic<uint32_t> s_hostSampleRate;
 };
 
 } // namespace OVN::VLTR::AUDIO

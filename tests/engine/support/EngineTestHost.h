@@ -1,8 +1,9 @@
 #pragma once
 // A small host binding and a fake instrument for the interface tests. The host's render
 // procedure does what a real binding does per block (rate check, enter, bypass or bind, events,
-// processBlock, leave); the instrument passes its input through at its own rate and splits the
-// block at event times. Neither allocates on the audio thread.
+// processBlock, leave); the fake instrument passes its input through at its own rate and splits
+// the block at event times. The host drives the real instrument engine just as well
+// (attachInstrumentOf). Neither allocates on the audio thread.
 
 #include "engine/ab/IInstrument.h"
 #include "engine/ab/InterfaceBase.h"
@@ -170,10 +171,20 @@ public:
         return result;
     }
     FakeInstrument& fake() { return static_cast<FakeInstrument&>(*instrument()); }
+    // Attaches a new instrument of class T (constructed with this host) and returns it.
+    template <class T>
+    T& attachInstrumentOf() {
+        auto owned = std::make_unique<T>(static_cast<InterfaceBase*>(this));
+        T& result = *owned;
+        attachInstrument(std::move(owned));
+        return result;
+    }
 
     bool bypass = false;
     TransportInfo transport; // what the host reports for the next blocks
     int latencyReports = 0;
+    int reportAllCalls = 0;
+    int parametersChangedCalls = 0;
     int touches = 0, releases = 0;
     std::vector<std::pair<uint32_t, float>> reportedValues;
 
@@ -248,8 +259,8 @@ public:
     void reportParameterValue(uint32_t index, float value) override { reportedValues.emplace_back(index, value); }
     void releaseParameter(uint32_t, int32_t) override { ++releases; }
     void updateParameterValue(uint32_t, float) override {}
-    void reportAllParameters() override {}
-    void parametersChanged() override {}
+    void reportAllParameters() override { ++reportAllCalls; }
+    void parametersChanged() override { ++parametersChangedCalls; }
     void reportLatency() override { ++latencyReports; }
     void updateTransport(TransportInfo& record) override { record = transport; }
 };
