@@ -113,7 +113,8 @@ void InOutProcessorCompAU::defineParameterDefaults()
     };
     setDefault("G", true);
     setDefault("A", kDefaultInputGain);
-    setDefault("T", kDefaultThreshold);
+    // The threshold parameter holds the stage's value; its default is given normalised.
+    setDefault("T", m_thresholdAdaptor.fromNormalized(kDefaultThreshold));
     setDefault("VBP", false);
     setDefault("MV", kDefaultMasterVolume);
     if (m_database != nullptr && m_database->channelSetting() == kLeftChannelControllerMode)

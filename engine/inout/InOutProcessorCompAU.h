@@ -32,6 +32,7 @@ public:
     static constexpr float kThresholdRange = 0.6666667f;
     static constexpr float kDefaultMasterVolume = 0.865368f;
     static constexpr float kDefaultInputGain = 0.5f;
+    // Normalised (-74 dB).
     static constexpr float kDefaultThreshold = 0.1f;
     // The root database's controller mode with which "Left Channel" starts on.
     static constexpr int32_t kLeftChannelControllerMode = 2;
