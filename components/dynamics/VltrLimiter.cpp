@@ -119,7 +119,7 @@ void VltrLimiter::startRamp(bool jump) noexcept
         endFadeOut();
 }
 
-void VltrLimiter::applyPending() noexcept
+bool VltrLimiter::applyPending() noexcept
 {
     updateSettings();
     if (m_resetPending.exchange(false, std::memory_order_acq_rel)) {
@@ -129,7 +129,7 @@ void VltrLimiter::applyPending() noexcept
     }
     const int32_t request = m_switchRequest.exchange(kNone, std::memory_order_acq_rel);
     if (request == kNone)
-        return;
+        return false;
     const bool on = request == kOnFade || request == kOnNow;
     const bool jump = request == kOnNow || request == kOffNow;
     m_rampTarget[kLeftVolume] = on ? m_volumeGain : 1.0f;
@@ -138,6 +138,7 @@ void VltrLimiter::applyPending() noexcept
     if (!on && jump)
         m_holdCounter = 0;
     startRamp(jump);
+    return true;
 }
 
 void VltrLimiter::process(float* left, float* right, int32_t n) noexcept
@@ -174,8 +175,8 @@ void VltrLimiter::process(float* left, float* right, int32_t n) noexcept
 
 void VltrLimiter::control() noexcept
 {
-    applyPending();
-    if (m_rampCountdown > 0 && --m_rampCountdown == 0) {
+    // A ramp that starts in this pass runs its full length from the next block on.
+    if (!applyPending() && m_rampCountdown > 0 && --m_rampCountdown == 0) {
         m_ramp = m_rampTarget;
         m_rampStep.fill(0.0f);
         if (switchState() == kSwitchingOff)

@@ -57,8 +57,9 @@ protected:
 private:
     enum SwitchRequest : int32_t { kNone, kOnFade, kOnNow, kOffFade, kOffNow };
 
-    // Audio thread: takes posted settings, reset and switch requests.
-    void applyPending() noexcept;
+    // Audio thread: takes posted settings, reset and switch requests; true when a switch
+    // request was taken.
+    bool applyPending() noexcept;
     // Derived values of the settings for the prepared rate and block size.
     void updateSettings() noexcept;
     // Starts the ramp towards the targets (jump: at once).
