@@ -336,6 +336,36 @@ TEST(AudioRackHandOver, FadeStretchesOverTheWholeSpan)
     EXPECT_TRUE(bench.rack->wasSwappedByAudio());
 }
 
+// A host block split into two spans fades each span over its own frames; the counter falls
+// by the sum of both.
+TEST(AudioRackHandOver, SplitHostBlockFadesEachSpanOverItsOwnFrames)
+{
+    RackBench bench;
+    bench.add();
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    for (int i = 0; i < 8; ++i)
+        renderSpan(bench, 128);
+    bench.setPower(SoundDatabase::kPowerProcessing);
+    std::thread editor([&] { bench.rack->rebuildProcessLists(); });
+    while (!bench.rack->isSwapPending())
+        std::this_thread::yield();
+    HostBlock host(2, 2, 128, 1.0f);
+    AudioSystemData first = host.span(0, 50);
+    bench.rack->process(first);
+    AudioSystemData second = host.span(50, 78);
+    bench.rack->process(second);
+    EXPECT_EQ(bench.rack->fadeCounter(), 882 - 128);
+    const std::vector<float>& out = host.out[0];
+    EXPECT_NEAR(out[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(out[49], 832.0f / 882.0f, 1e-5f);
+    EXPECT_NEAR(out[50], 832.0f / 882.0f, 1e-5f);
+    EXPECT_NEAR(out[127], 754.0f / 882.0f, 1e-5f);
+    for (int i = 0; i < 16; ++i)
+        renderSpan(bench, 128);
+    editor.join();
+}
+
 // Without render calls the editor swaps after the time-out and arms a fade-in from 0.
 TEST(AudioRackHandOver, EditorSwapsAfterTheTimeOutWithoutRenderCalls)
 {
