@@ -20,6 +20,8 @@ Rack::~Rack() = default;
 void Rack::setAudioRack(std::unique_ptr<OVN::VLTR::AUDIO::Rack> rack)
 {
     m_audioRack = std::move(rack);
+    if (m_audioRack != nullptr)
+        m_audioRack->setHost(m_database);
 }
 
 MacroControlDatabase* Rack::controllerDatabase()
@@ -129,6 +131,9 @@ void Rack::prepareUnits(float sampleRate, int32_t blockSize)
 {
     ++m_prepareCount;
     prepareList(this, sampleRate, blockSize);
+    // The audio rack sizes its buses after its units.
+    if (m_audioRack != nullptr)
+        m_audioRack->prepare(sampleRate, blockSize);
 }
 
 } // namespace OVN::VLTR::DB

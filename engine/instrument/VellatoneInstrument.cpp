@@ -143,7 +143,7 @@ bool VellatoneInstrument::initialize()
     // The document rack runs its units through an audio rack; one with a background worker
     // when the document did not bring its own.
     if (sound != nullptr && sound->rack().audioRack() == nullptr)
-        sound->rack().setAudioRack(std::make_unique<Rack>(true));
+        sound->rack().setAudioRack(std::make_unique<Rack>(&sound->rack()));
 
     if (InstrumentServices* services = g_services.load()) {
         const std::string rackFolder = services->rackPresetsFolder();

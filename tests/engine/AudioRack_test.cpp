@@ -187,7 +187,8 @@ TEST(AudioRackBypass, PassThroughCopiesTheMainPairAndSilencesTheRest)
         bench.rack->rebuildProcessLists();
         bench.log.take();
         OVN::VLTR::COMP::InOutProcessorCompAU inOut;
-        inOut.processor().setVst3Bypass(true);
+        inOut.createParameters();
+        inOut.findParameter("VBP")->setValue(true);
         bench.rack->setInOutProcessor(&inOut);
         HostBlock host(c.inputs, c.outputs, 64);
         for (int32_t i = 0; i < c.inputs; ++i)
@@ -214,6 +215,15 @@ TEST(AudioRackBypass, InOutStageIsBoundToTheBuses)
 {
     RackBench bench;
     OVN::VLTR::COMP::InOutProcessorCompAU inOut;
+    inOut.createParameters();
+    inOut.resetParametersToDefaults();
+    inOut.processor().initialize();
+    inOut.prepare(88200.0f, 128);
+    inOut.processor().setMasterAmp(OVN::VLTR::COMP::InOutProcessorCompAU::kDefaultMasterVolume);
+    // The unit's own control pass (it runs from the main list in a full rack) settles the
+    // master gain at its 0 dB default.
+    for (int i = 0; i < 32; ++i)
+        inOut.controlFunction()(inOut.effect());
     bench.rack->setInOutProcessor(&inOut);
     bench.setPower(SoundDatabase::kPowerMuted);
     bench.rack->rebuildProcessLists();
@@ -223,8 +233,8 @@ TEST(AudioRackBypass, InOutStageIsBoundToTheBuses)
         AudioSystemData span = host.span(0, 64);
         bench.rack->process(span);
     }
-    EXPECT_EQ(bench.rack->mainBus().buffers[0][0], 0.01f); // mono input read into both sides
-    EXPECT_EQ(bench.rack->mainBus().buffers[1][0], 0.01f);
+    EXPECT_NEAR(bench.rack->mainBus().buffers[0][0], 0.01f, 1e-6f); // mono input read into both sides
+    EXPECT_NEAR(bench.rack->mainBus().buffers[1][0], 0.01f, 1e-6f);
     float peak = 0.0f;
     for (float v : host.out[0])
         peak = std::max(peak, std::fabs(v));

@@ -195,8 +195,9 @@ protected:
         for (auto& unit : units)
             if (unit->parentContainer() != nullptr)
                 unit->parentContainer()->remove(unit.get(), false);
+        // The lists must not outlive the units they call.
         if (instrument != nullptr && sound() != nullptr && sound()->rack().audioRack() != nullptr)
-            sound()->rack().audioRack()->clearProcessList();
+            sound()->rack().audioRack()->rebuildProcessLists();
         units.clear();
         host.reset();
         AUDIO::VellatoneInstrument::setServices(nullptr);
@@ -233,7 +234,10 @@ protected:
         unit->attachToRack(&sound()->rack());
         unit->configure();
         BlockRecordingUnit& result = addUnit(std::move(unit));
-        sound()->rack().audioRack()->rebuildProcessList({&result}, &root()->timeInfoBroadcaster());
+        AUDIO::Rack* audio = sound()->rack().audioRack();
+        audio->setHost(root());
+        audio->prepare(root()->sampleRate(), 128);
+        audio->rebuildProcessLists();
         return result;
     }
 
