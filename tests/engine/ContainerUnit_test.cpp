@@ -7,7 +7,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/XmlLibrary.h"
 #include "sound/undo/UndoTransactionScope.h"
-#include "support/ContainerFixture.h"
+#include "support/ContainerUnitFixture.h"
 
 #include <algorithm>
 #include <unistd.h>
