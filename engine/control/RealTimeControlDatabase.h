@@ -5,8 +5,13 @@
 // User-interface thread, except where the databases say otherwise.
 
 #include "engine/database/DatabaseOwner.h"
+#include "platform/xml/Node.h"
 
 #include <mutex>
+
+namespace OVN::GP {
+class Stream;
+}
 
 namespace OVN::VLTR::DB {
 
@@ -19,6 +24,12 @@ public:
 
     virtual ModulationDatabase* modulationDatabase() = 0;
     virtual MacroControlDatabase* controllerDatabase() = 0;
+
+    // Its part of a sound document, after the sound database's part; nothing in the base.
+    virtual void writeXml(OVN::XML::Node /*parent*/) {}
+    virtual void readXml(OVN::XML::Node /*parent*/, bool /*flag*/) {}
+    // Its chunk blocks of the binary sound form; false when the stream did not hold them.
+    virtual bool readBinary(OVN::GP::Stream& /*stream*/, bool /*flag*/) { return true; }
 
     // Serialises the removal of a unit's control assignments between the user-interface
     // thread and the undo buffer's worker, which removes them when it drops a deletion.

@@ -1,11 +1,14 @@
 #include "engine/database/Database.h"
 
+#include "engine/control/MacroControlDatabase.h"
+#include "engine/control/ModulationDatabase.h"
 #include "engine/control/RealTimeControlDatabase.h"
 #include "engine/database/ComponentsDatabase.h"
 #include "engine/database/DatabaseServices.h"
 #include "engine/database/SoundDatabase.h"
 #include "engine/database/UIDatabase.h"
 #include "sound/undo/UndoBuffer.h"
+#include "sound/undo/UndoTransactionScope.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -26,6 +29,10 @@ Database::Database() : m_instanceNumber(g_liveCount.fetch_add(1))
 
 Database::~Database()
 {
+    // The history may still hold deletions in effect: dropped now, while every database they
+    // reach lives, their units go to deferred deletion and are freed with the queue below.
+    if (m_undoBuffer)
+        m_undoBuffer->clearHistory();
     DatabaseFactory* factory = g_factory.load();
     if (factory != nullptr && m_componentsDatabase)
         factory->shutdownComponentsDatabase(*m_componentsDatabase);
@@ -123,6 +130,8 @@ void Database::shutdown()
         factory->shutdownComponentsDatabase(*m_componentsDatabase);
     if (m_undoBuffer)
         m_undoBuffer->clearHistory();
+    if (m_soundDatabase)
+        m_soundDatabase->rack().removeAllComponents();
 
     for (FootControllerInterface* controller : {m_stompvane2.get(), m_stompvane3.get()}) {
         if (controller != nullptr)
@@ -176,6 +185,54 @@ float Database::hostSampleRate() const
     if (m_instrument == nullptr)
         throw std::logic_error("hostSampleRate: no instrument");
     return static_cast<float>(m_instrument->hostSampleRate());
+}
+
+void Database::loadXml(OVN::XML::Node node, bool flag)
+{
+    OVN::PM::UndoTransactionScope transaction(this, "Load");
+    RealTimeControlDatabase* control = realTimeControlDatabase();
+    if (control != nullptr)
+        if (ModulationDatabase* modulation = control->modulationDatabase())
+            modulation->removeAllConnections(true);
+    SoundDatabase* sound = soundDatabase();
+    if (sound != nullptr)
+        sound->readXml(node, flag);
+    if (control != nullptr) {
+        control->readXml(node, flag);
+        if (MacroControlDatabase* controllers = control->controllerDatabase())
+            controllers->relinkAssignments();
+    }
+    if (sound != nullptr) {
+        sound->clearModified();
+        sound->rack().triggerMacrosUIUpdateUndoAction();
+    }
+}
+
+void Database::writeXml(OVN::XML::Node node)
+{
+    if (SoundDatabase* sound = soundDatabase())
+        sound->writeXml(node);
+    if (RealTimeControlDatabase* control = realTimeControlDatabase())
+        control->writeXml(node);
+}
+
+void Database::loadBinary(OVN::GP::Stream& stream, bool flag)
+{
+    OVN::PM::UndoTransactionScope transaction(this, "Load");
+    RealTimeControlDatabase* control = realTimeControlDatabase();
+    if (control != nullptr)
+        if (ModulationDatabase* modulation = control->modulationDatabase())
+            modulation->removeAllConnections(true);
+    SoundDatabase* sound = soundDatabase();
+    if (sound != nullptr)
+        sound->readBinary(stream);
+    if (control != nullptr) {
+        control->readBinary(stream, flag);
+        if (MacroControlDatabase* controllers = control->controllerDatabase())
+            controllers->relinkAssignments();
+    }
+    if (sound != nullptr)
+        sound->clearModified();
 }
 
 void Database::clearUndoHistoryIfPending()

@@ -8,12 +8,16 @@
 #include "engine/database/BlockingUndoSubscriber.h"
 #include "engine/database/DatabaseOwner.h"
 #include "engine/time/TimeInfoBroadcaster.h"
+#include "platform/xml/Node.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace OVN::PM {
 class UndoBuffer;
+}
+namespace OVN::GP {
+class Stream;
 }
 
 namespace OVN::VLTR::DB {
@@ -88,6 +92,13 @@ public:
     bool isClearUndoHistoryPending() const { return m_clearUndoHistoryPending; }
     // Clears the undo history when a clear is pending.
     void clearUndoHistoryIfPending();
+
+    // The whole sound document: the sound database's part, then the real-time control
+    // database's part. Loading is one undoable step ("Load") that first removes every
+    // modulation connection of the rack level.
+    void loadXml(OVN::XML::Node node, bool flag);
+    void writeXml(OVN::XML::Node node);
+    void loadBinary(OVN::GP::Stream& stream, bool flag);
 
     FootControllerInterface* stompvane2Interface() const { return m_stompvane2.get(); }
     FootControllerInterface* stompvane3Interface() const { return m_stompvane3.get(); }

@@ -4,6 +4,7 @@
 #include "engine/comp/Component.h"
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/control/RealTimeControlDatabase.h"
+#include "engine/database/ComponentsDatabase.h"
 #include "engine/database/Database.h"
 #include "engine/parameters/ParameterBase.h"
 
@@ -101,6 +102,20 @@ void prepareList(const ComponentContainer* list, float sampleRate, int32_t block
 }
 
 } // namespace
+
+void Rack::removeAllComponents()
+{
+    ComponentsDatabase* components = m_database != nullptr ? m_database->componentsDatabase() : nullptr;
+    m_selection.clear();
+    m_inOut = nullptr;
+    m_globalFx = nullptr;
+    while (Component* unit = last()) {
+        remove(unit, false);
+        unit->clearChildren();
+        if (components != nullptr)
+            components->deleteComponent(unit, true, false, nullptr);
+    }
+}
 
 void Rack::endStructureChange()
 {

@@ -74,6 +74,14 @@ public:
     void markRackChanged() { m_rackChanged.store(true, std::memory_order_release); }
     bool takeRackChanged() { return m_rackChanged.exchange(false, std::memory_order_acq_rel); }
 
+    // Empties the list at shutdown: from the tail every unit is unlinked, a container's
+    // children are deleted, and the unit goes to deferred deletion through an unrecorded
+    // undoable deletion.
+    void removeAllComponents();
+    // Tells the macros unit's user interface that a sound was loaded; nothing while the rack
+    // has no macros unit.
+    void triggerMacrosUIUpdateUndoAction() {}
+
     // Prepares every unit of the rack, depth first, for the rate and block size.
     void prepareUnits(float sampleRate, int32_t blockSize);
     // How often prepareUnits ran (diagnostics and tests).

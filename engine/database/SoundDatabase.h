@@ -6,9 +6,14 @@
 
 #include "engine/database/DatabaseOwner.h"
 #include "engine/database/Rack.h"
+#include "platform/xml/Node.h"
 
 #include <atomic>
 #include <cstdint>
+
+namespace OVN::GP {
+class Stream;
+}
 
 namespace OVN::VLTR::DB {
 
@@ -27,6 +32,14 @@ public:
     void attach() override;
 
     Rack& rack() { return m_rack; }
+
+    // The "sound-database" element (MIDI channel and global metronome) below the parent.
+    void writeXml(OVN::XML::Node parent);
+    // Reads "sound-database" below the parent, only while the root restores a host state
+    // chunk (the settings belong to the session, not to a sound).
+    void readXml(OVN::XML::Node parent, bool complete);
+    // The older binary form holds no settings of the sound database.
+    bool readBinary(OVN::GP::Stream& stream);
 
     // kPowerNotReady while the root has no instrument, the instrument is not ready or its
     // engine does not run; else the stored state.

@@ -4,7 +4,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/xml/XmlLibrary.h"
-#include "support/ContainerFixture.h"
+#include "support/ContainerUnitFixture.h"
 
 #include <gtest/gtest.h>
 

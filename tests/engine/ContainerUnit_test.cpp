@@ -7,7 +7,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/XmlLibrary.h"
 #include "sound/undo/UndoTransactionScope.h"
-#include "support/ContainerFixture.h"
+#include "support/ContainerUnitFixture.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -242,11 +242,14 @@ TEST_F(ContainerUnitTest, MovesWithinAndAcrossContainersAreUndone)
 
     // Into the rack's own list: the unit takes host-automation slots there.
     root.host.added.clear();
+    root.host.removed.clear();
     move({b}, &box, &rack, nullptr, 0);
     EXPECT_EQ(b->parentContainer(), &rack);
     EXPECT_EQ(rack.last(), b);
+    EXPECT_EQ(root.host.added, (std::vector<COMP::ComponentAudioBase*>{b->audio()}));
     ASSERT_TRUE(root.buffer().undo());
     EXPECT_EQ(order(box), "abc");
+    EXPECT_EQ(root.host.removed, (std::vector<COMP::ComponentAudioBase*>{b->audio()}));
 }
 
 TEST_F(ContainerUnitTest, ChildrenFollowTheContainerIntoAndOutOfTheRack)
