@@ -192,9 +192,13 @@ protected:
     }
     ~InstrumentFixture()
     {
-        for (auto& unit : units)
+        // Units appended without notifications do not know their list: ask the rack.
+        for (auto& unit : units) {
             if (unit->parentContainer() != nullptr)
                 unit->parentContainer()->remove(unit.get(), false);
+            else if (instrument != nullptr && sound() != nullptr && sound()->rack().contains(unit.get()))
+                sound()->rack().remove(unit.get(), false);
+        }
         // The lists must not outlive the units they call.
         if (instrument != nullptr && sound() != nullptr && sound()->rack().audioRack() != nullptr)
             sound()->rack().audioRack()->rebuildProcessLists();
