@@ -1,5 +1,6 @@
 #include "module/ComponentTypeRegistration.h"
 
+#include "components/amps/AmpComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -8,6 +9,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
 {
     // Folders that own unit classes install their factories here, before the table is
     // registered; types without one get placeholder units.
+    OVN::VLTR::COMP::registerAmpComponents();
     registerComponentTypeTable(database);
 }
 
