@@ -10,6 +10,8 @@
 #include "engine/audio/Rack.h"
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/comp/ComponentDescriptor.h"
+#include "engine/comp/PlaceholderComponent.h"
+#include "engine/database/ComponentContainer.h"
 #include "engine/database/ComponentsDatabase.h"
 #include "engine/registry/ComponentTypes.h"
 #include "engine/registry/ExtraComponentsSwitch.h"
@@ -198,6 +200,8 @@ TEST(AmpChimeCombo, CreatedByTypeIdWhileOtherAmplifiersStayPlaceholders)
     EXPECT_EQ(unit->audio()->stageKind(), 1) << "an amplifier takes a following cabinet's response";
     EXPECT_NE(ComponentAudioAmpBase::of(unit->audio()), nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(unit->audio()) % 64, 0u);
+    EXPECT_EQ(static_cast<ChimeComboAU*>(unit->audio())->dsp().timeInfoFlags(), 0u)
+        << "the wrapper takes no host time information";
 
     std::unique_ptr<Component> other(registry.db.createComponent(79000));
     ASSERT_TRUE(other);
@@ -460,4 +464,36 @@ TEST(AmpChimeCombo, CabinetResponseReachesBothModelsUntilTheFlowChanges)
     renderInRack(chime, input, {}, flushToZero);
     EXPECT_EQ(wrapper.left().speakerLoad().active().outputGain, flatGain);
     EXPECT_EQ(wrapper.right().speakerLoad().active().outputGain, flatGain);
+}
+
+TEST(AmpChimeCombo, WantsACabinetUnlessOneFollows)
+{
+    // The units that follow the amplifier in its list, and whether it asks for a cabinet.
+    const struct {
+        std::vector<int32_t> following;
+        bool wants;
+    } cases[] = {
+        {{}, true},
+        {{88000}, false},
+        {{10000}, true}, // a plain cabinet unit does not count
+        {{10000, 156000}, false},
+        {{12000, 11000}, false},
+        {{100000}, false},
+        {{119000}, false},
+        {{168000}, false},
+    };
+    Registry registry;
+    for (const auto& c : cases) {
+        OVN::VLTR::DB::ComponentContainer list;
+        std::vector<std::unique_ptr<Component>> units;
+        units.emplace_back(registry.db.createComponent(ChimeCombo::kTypeId));
+        for (int32_t type : c.following)
+            units.emplace_back(new PlaceholderComponent(type));
+        for (auto& unit : units)
+            list.append(unit.get(), false);
+        EXPECT_EQ(units.front()->wantsCompanions(), c.wants) << c.following.size();
+        EXPECT_EQ(units.front()->companionTypeId(3), 156000);
+        for (auto& unit : units)
+            list.remove(unit.get(), false);
+    }
 }
