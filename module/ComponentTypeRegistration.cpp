@@ -2,6 +2,7 @@
 
 #include "components/dynamics/DynamicsEffects.h"
 #include "engine/inout/InOutUnitTypes.h"
+#include "components/amps/AmpComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -12,6 +13,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     // registered; types without one get placeholder units.
     OVN::DSP::DynamicsEffects::install();
     OVN::VLTR::COMP::registerInOutUnitTypes();
+    OVN::VLTR::COMP::registerAmpComponents();
     registerComponentTypeTable(database);
 }
 

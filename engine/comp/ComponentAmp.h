@@ -14,8 +14,8 @@ public:
     // True unless a cabinet-kind unit follows the amplifier in its list.
     bool wantsCompanions() const override;
     int32_t companionCount() const override { return 1; }
-    // The matched cabinet for index 0.
-    int32_t companionTypeId(int32_t index) const override { return index == 0 ? kMatchedCabinetTypeId : 0; }
+    // The matched cabinet, whatever the index.
+    int32_t companionTypeId(int32_t /*index*/) const override { return kMatchedCabinetTypeId; }
 
     // As applyCabinetPreset, setting the float parameters "c", "MV" and "a" (each when
     // present) before the preset is applied.
