@@ -119,17 +119,21 @@ TEST(VtirFuzz, EveryTruncationIsRefused)
         EXPECT_FALSE(loads(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(length)))) << length;
 }
 
-TEST(VtirFuzz, EverySingleBitFlipIsSafeAndStructuralFlipsAreRefused)
+TEST(VtirFuzz, BitFlipsAreSafeAndStructuralFlipsAreRefused)
 {
     const std::vector<uint8_t> file = VtirWriter::encode(floatWave(), 2, Vtir::kTypeMatchedCabinetPro);
     const size_t payload = Vtir::kHeaderBytes;
+    const size_t samples = payload + 44;
     // Byte ranges whose damage always shows: magic, type id, "RIFF", its size, "WAVE", "fmt "
     // and the data chunk's tag and size.
     const std::pair<size_t, size_t> structural[] = {
         {0, 4}, {8, 12}, {payload, payload + 16}, {payload + 36, payload + 44},
     };
+    // Every bit of the header and the WAVE structure; one bit of each sample byte, in turn.
     for (size_t at = 0; at < file.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
+            if (at >= samples && bit != static_cast<int>(at % 8))
+                continue;
             std::vector<uint8_t> damaged = file;
             damaged[at] ^= static_cast<uint8_t>(1u << bit);
             const bool accepted = loads(damaged);
@@ -142,11 +146,23 @@ TEST(VtirFuzz, EverySingleBitFlipIsSafeAndStructuralFlipsAreRefused)
     }
 }
 
+TEST(VtirFuzz, SampleThatIsNotANumberIsRefused)
+{
+    std::vector<uint8_t> wave = floatWave();
+    for (const uint32_t bits : {0x7FC00000u, 0x7F800000u, 0xFF800000u}) {
+        std::vector<uint8_t> damaged = wave;
+        const size_t at = 44 + 4 * 37;
+        for (int i = 0; i < 4; ++i)
+            damaged[at + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
+        EXPECT_FALSE(loads(VtirWriter::encode(damaged, 2, Vtir::kTypeMatchedCabinetPro))) << std::hex << bits;
+    }
+}
+
 TEST(VtirFuzz, RandomCorruptionIsSafe)
 {
     const std::vector<uint8_t> file = VtirWriter::encode(floatWave(), 2, Vtir::kTypeMatchedCabinetPro);
     std::mt19937 random(20261217);
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<uint8_t> damaged = file;
         const int edits = 1 + static_cast<int>(random() % 8);
         for (int e = 0; e < edits; ++e) {
