@@ -661,7 +661,7 @@ void VellatoneInstrument::postEvent(const InstrumentEventRecord& record)
     if (!m_initialized)
         return;
     // A full queue drops the record: the poster never waits for the audio thread.
-    (void)m_instrumentEvents.bounded_push(record);
+    (void)m_instrumentEvents.push(record);
 }
 
 void VellatoneInstrument::drainEvents()

@@ -13,10 +13,9 @@
 #include "engine/dsp/TimeInfoRecord.h"
 #include "engine/instrument/BrowserManager.h"
 #include "engine/instrument/InstrumentEvent.h"
+#include "engine/instrument/InstrumentEventQueue.h"
 #include "sound/info/VTSoundInfo.h"
 #include "sound/undo/UndoCommand.h"
-
-#include <boost/lockfree/queue.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -53,7 +52,7 @@ public:
     // Host parameter slots of the host-automation database.
     static constexpr uint32_t kHostParameterCount = 512;
     // Capacity of the instrument event queue.
-    static constexpr size_t kEventQueueCapacity = 256;
+    static constexpr size_t kEventQueueCapacity = InstrumentEventQueue::kCapacity;
     // Rates the rack runs at directly; other host rates are converted by a power of two.
     static constexpr uint32_t kNativeRateLow = 88200;
     static constexpr uint32_t kNativeRateHigh = 176399;
@@ -190,8 +189,6 @@ protected:
     virtual void renderSpan(OVN::VLTR::COMP::AudioSystemData& span);
 
 private:
-    using EventQueue = boost::lockfree::queue<InstrumentEventRecord, boost::lockfree::capacity<kEventQueueCapacity>>;
-
     // The main input, side-chain or main output as handed to the rack: up to two channels.
     struct Channels {
         float* pointers[2] = {nullptr, nullptr};
@@ -216,7 +213,7 @@ private:
     PM::UndoSubscriber* m_undoSubscriber = nullptr;
     std::recursive_mutex m_soundInfoMutex;
     std::map<uintptr_t, SoundInfoListener> m_soundInfoListeners;
-    EventQueue m_instrumentEvents;
+    InstrumentEventQueue m_instrumentEvents;
     std::atomic<bool> m_publishHostTime{true};
     std::atomic<bool> m_initialized{false};
     std::atomic<int32_t> m_framesNotProcessed{0};
