@@ -1,5 +1,7 @@
 #include "module/ComponentTypeRegistration.h"
 
+#include "components/dynamics/DynamicsEffects.h"
+#include "engine/inout/InOutUnitTypes.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -8,6 +10,8 @@ void registerAllComponentTypes(ComponentsDatabase& database)
 {
     // Folders that own unit classes install their factories here, before the table is
     // registered; types without one get placeholder units.
+    OVN::DSP::DynamicsEffects::install();
+    OVN::VLTR::COMP::registerInOutUnitTypes();
     registerComponentTypeTable(database);
 }
 

@@ -1,73 +1,78 @@
 #include "engine/audio/BackgroundWorker.h"
 
-#include "engine/comp/AudioPassRecord.h"
+#include "engine/audio/Rack.h"
 #include "platform/ThreadName.h"
 
-#include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace OVN::VLTR::AUDIO {
 
-namespace {
-// How long the worker sleeps before it looks at the stop request again.
-constexpr std::chrono::milliseconds kIdleSlice{100};
-} // namespace
-
-BackgroundWorker::BackgroundWorker() : m_thread([this] { run(); }) {}
+BackgroundWorker::BackgroundWorker(Rack& owner) : m_owner(owner)
+{
+    m_thread = std::thread([this] { run(); });
+    m_threadId.store(m_thread.get_id());
+}
 
 BackgroundWorker::~BackgroundWorker()
 {
+    if (m_thread.joinable() && !isWorkerThread())
+        stop();
+    else if (m_thread.joinable())
+        m_thread.detach();
+}
+
+void BackgroundWorker::stop()
+{
+    if (isWorkerThread())
+        throw std::logic_error("the background worker cannot stop itself");
     m_stop.store(true);
-    m_event.set();
-    m_thread.join();
+    m_wakeEvent.set();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-void BackgroundWorker::add(OVN::VLTR::COMP::AudioPassRecord& pass, BackgroundWork& work)
+std::string BackgroundWorker::firstError() const
 {
-    std::lock_guard lock(m_mutex);
-    for (const Registration& r : m_registrations)
-        if (r.work == &work)
-            return;
-    m_registrations.push_back({&pass, &work});
+    std::lock_guard lock(m_errorMutex);
+    return m_firstError;
 }
 
-void BackgroundWorker::remove(BackgroundWork& work)
+void BackgroundWorker::recordError(const char* what)
 {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_registrations, [&](const Registration& r) { return r.work == &work; });
-}
-
-std::string BackgroundWorker::lastError() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastError;
+    m_failures.fetch_add(1);
+    std::lock_guard lock(m_errorMutex);
+    if (m_firstError.empty()) {
+        m_firstError = what;
+        std::fprintf(stderr, "Audio background worker: %s\n", what);
+    }
 }
 
 void BackgroundWorker::run()
 {
-    OVN::GP::setCurrentThreadName("VT Background");
+    m_threadId.store(std::this_thread::get_id());
+    try {
+        OVN::GP::setCurrentThreadName("Audio Background Worker");
+    } catch (const std::exception&) {
+        // A thread without a name works all the same.
+    }
     while (!m_stop.load()) {
-        const bool woken = m_event.waitFor(kIdleSlice);
-        if (woken && !m_stop.load())
-            runRound();
-    }
-}
-
-void BackgroundWorker::runRound()
-{
-    std::lock_guard lock(m_mutex);
-    for (const Registration& r : m_registrations) {
+        m_wakeEvent.wait();
+        if (m_stop.load())
+            break;
+        // An error must not end the worker (nor, leaving its thread, the host): it is
+        // recorded and the worker waits for the next wake-up.
         try {
-            r.pass->waitForAudioPass();
-            r.work->runBackgroundWork();
+            if (!m_owner.services().isApplicationQuitting())
+                m_owner.serveBackgroundUnits(m_stop);
         } catch (const std::exception& e) {
-            if (m_lastError.empty())
-                m_lastError = e.what();
+            recordError(e.what());
+        } catch (...) {
+            recordError("unknown error");
         }
-        r.pass->endService();
+        m_passes.fetch_add(1);
     }
-    m_rounds.fetch_add(1);
 }
 
 } // namespace OVN::VLTR::AUDIO

@@ -10,33 +10,51 @@
 namespace OVN::VLTR::AUDIO {
 
 using OVN::VLTR::COMP::AudioConnectionMap;
+using OVN::VLTR::COMP::AudioPassRecord;
 using OVN::VLTR::COMP::Component;
 using OVN::VLTR::COMP::ComponentAudioBase;
 using OVN::VLTR::COMP::ControlFunction;
 using OVN::VLTR::COMP::ProcessFunction;
 using OVN::VLTR::COMP::SignalRecord;
 
-std::unique_ptr<ProcessList> ProcessList::build(const std::vector<Component*>& units, const SignalRecord* mainRecord)
+void ProcessList::build(const std::vector<Component*>& walk, OVN::VLTR::TimeInfoBroadcaster* broadcaster,
+                        const SignalRecord& mainBus)
 {
-    auto list = std::make_unique<ProcessList>();
+    clear();
+    if (walk.empty())
+        return;
     AudioConnectionMap map;
-    for (Component* unit : units)
+    for (Component* unit : walk)
         if (unit->hasAudio())
             unit->audio()->requestBuffers(map);
-    map.setCurrentRecord(mainRecord);
-    for (Component* unit : units) {
+    map.setCurrentRecord(&mainBus);
+
+    std::vector<Component*> added;
+    for (Component* unit : walk) {
         ComponentAudioBase* binding = unit->audio();
         if (binding == nullptr)
             continue;
         void* effect = binding->effect();
         const SignalRecord* record = binding->connectBuffers(map.currentRecord());
-        if (binding->processFunction() != nullptr)
-            binding->addProcessEntry(*list, effect, record);
-        if (binding->controlFunction() != nullptr)
-            binding->addControlEntry(*list, effect);
+        const bool processes = binding->processFunction() != nullptr;
+        const bool controls = binding->controlFunction() != nullptr;
+        if (processes)
+            binding->addProcessEntry(*this, effect, record);
+        if (controls)
+            binding->addControlEntry(*this, effect);
+        if (processes || controls) {
+            if (broadcaster != nullptr)
+                binding->registerTimeInfo(*broadcaster);
+            added.push_back(unit);
+        }
     }
-    list->m_buffers = map.takeBuffers();
-    return list;
+    for (Component* unit : added) {
+        if (unit->isOutOfChain()) {
+            unit->enterChain();
+            unit->audio()->linkRackUnits();
+        }
+    }
+    m_buffers = map.takeBuffers();
 }
 
 void ProcessList::addProcessEntry(Component* unit, ComponentAudioBase* binding, ProcessFunction process,
@@ -45,7 +63,7 @@ void ProcessList::addProcessEntry(Component* unit, ComponentAudioBase* binding, 
     Entry entry{unit, binding, process, control, effect, {}};
     if (record != nullptr)
         entry.record = *record;
-    m_process.push_back(std::move(entry));
+    m_audio.push_back(std::move(entry));
 }
 
 void ProcessList::addControlEntry(Component* unit, ComponentAudioBase* binding, ProcessFunction process,
@@ -54,62 +72,84 @@ void ProcessList::addControlEntry(Component* unit, ComponentAudioBase* binding, 
     m_control.push_back(Entry{unit, binding, process, control, effect, {}});
 }
 
-std::vector<Component*> ProcessList::units() const
+void ProcessList::clear()
 {
-    std::vector<Component*> result;
-    for (const std::vector<Entry>* entries : {&m_process, &m_control})
-        for (const Entry& entry : *entries)
-            if (std::find(result.begin(), result.end(), entry.unit) == result.end())
-                result.push_back(entry.unit);
-    return result;
+    m_audio.clear();
+    m_control.clear();
 }
 
-void ProcessList::enterChain(OVN::VLTR::TimeInfoBroadcaster* broadcaster)
+void ProcessList::collectComponents(std::set<Component*>& units) const
 {
-    const std::vector<Component*> listed = units();
-    if (broadcaster != nullptr)
-        for (Component* unit : listed)
-            unit->audio()->registerTimeInfo(*broadcaster);
-    for (Component* unit : listed) {
-        if (unit->isOutOfChain()) {
-            unit->enterChain();
-            unit->audio()->linkRackUnits();
+    for (const std::vector<Entry>* entries : {&m_audio, &m_control})
+        for (const Entry& entry : *entries)
+            units.insert(entry.unit);
+}
+
+void ProcessList::eraseComponents(std::set<Component*>& units) const
+{
+    for (const std::vector<Entry>* entries : {&m_audio, &m_control})
+        for (const Entry& entry : *entries)
+            units.erase(entry.unit);
+}
+
+void ProcessList::unregisterTimeInfo(OVN::VLTR::TimeInfoBroadcaster& broadcaster) const
+{
+    std::vector<OVN::DSP::EffectBase*> removed;
+    for (const std::vector<Entry>* entries : {&m_audio, &m_control}) {
+        for (const Entry& entry : *entries) {
+            OVN::DSP::EffectBase* effect = entry.binding != nullptr ? entry.binding->effectBase() : nullptr;
+            if (effect == nullptr || std::find(removed.begin(), removed.end(), effect) != removed.end())
+                continue;
+            broadcaster.removeListener(effect);
+            removed.push_back(effect);
         }
     }
 }
 
-void ProcessList::drop(OVN::VLTR::TimeInfoBroadcaster* broadcaster)
+void ProcessList::clearAudioStartedMarks() const
 {
-    for (Component* unit : units()) {
-        if (unit->isInChain())
-            unit->leaveChain();
-        // removeListener takes every entry of the listener at once.
-        if (broadcaster != nullptr)
-            if (OVN::DSP::EffectBase* effect = unit->audio()->effectBase())
-                broadcaster->removeListener(effect);
-    }
+    for (const std::vector<Entry>* entries : {&m_audio, &m_control})
+        for (const Entry& entry : *entries)
+            if (entry.unit->isInChain())
+                entry.unit->leaveChain();
 }
 
-void ProcessList::runAudio(int32_t frames) noexcept
+bool ProcessList::runAudio(int32_t frames) noexcept
 {
-    for (const Entry& entry : m_process) {
-        OVN::VLTR::COMP::AudioPassRecord& pass = entry.binding->audioPassRecord();
+    bool ok = true;
+    for (const Entry& entry : m_audio) {
+        AudioPassRecord& pass = entry.binding->audioPassRecord();
         pass.enter();
-        entry.process(entry.effect, frames, entry.record);
+        try {
+            entry.process(entry.effect, frames, entry.record);
+        } catch (...) {
+            ok = false;
+        }
+        // Also after an error: a waiter on the unit must see it left.
         pass.leave();
     }
+    return ok;
 }
 
-void ProcessList::runControl() noexcept
+bool ProcessList::runControl() noexcept
 {
+    bool ok = true;
     for (const Entry& entry : m_control) {
-        if (entry.unit->isSwitchedOff())
-            continue;
-        OVN::VLTR::COMP::AudioPassRecord& pass = entry.binding->audioPassRecord();
-        pass.enter();
-        entry.control(entry.effect);
-        pass.leave();
+        AudioPassRecord& pass = entry.binding->audioPassRecord();
+        bool entered = false;
+        try {
+            if (entry.unit->isSwitchedOff())
+                continue;
+            pass.enter();
+            entered = true;
+            entry.control(entry.effect);
+        } catch (...) {
+            ok = false;
+        }
+        if (entered)
+            pass.leave();
     }
+    return ok;
 }
 
 } // namespace OVN::VLTR::AUDIO

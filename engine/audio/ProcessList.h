@@ -1,16 +1,18 @@
 #pragma once
-// One run order of the rack's units: per unit its process function (called per span) and
-// its control function (called at the end of each internal block), its effect and its
-// buffers. Built on the user-interface thread from the units in rack order, then handed to
-// the audio rack, whose audio thread runs it. Running it allocates nothing, takes no lock
-// and marks every call in the unit's audio pass record, so that a worker can wait until the
-// audio thread has left the unit.
+// The compiled form of one rack chain: per unit with a process function an audio entry
+// (called for every internal block with the unit's own buffer list) and per unit with a
+// control-rate function a control entry (called at the end of every internal block), and the
+// channel buffers the chain's routing units asked for. Built, emptied and inspected on the
+// editor thread; run on the audio thread, where it allocates nothing, takes no lock and marks
+// every call in the unit's audio pass record so that the background worker can wait until
+// the audio thread has left the unit.
 
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/comp/SignalRecord.h"
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace OVN::VLTR {
@@ -27,7 +29,8 @@ public:
         OVN::VLTR::COMP::ProcessFunction process = nullptr;
         OVN::VLTR::COMP::ControlFunction control = nullptr;
         void* effect = nullptr;
-        // A copy of the unit's buffer list and the two further words.
+        // Audio entries: a copy of the buffer list the binding was given at build time;
+        // control entries: empty.
         OVN::VLTR::COMP::SignalRecord record;
     };
 
@@ -35,13 +38,16 @@ public:
     ProcessList(const ProcessList&) = delete;
     ProcessList& operator=(const ProcessList&) = delete;
 
-    // Builds the list of the units, in their order (units without binding are left out):
-    // the bindings request their buffers, then every unit with a process or control function
-    // gets its entries. mainRecord holds the buffers the first unit processes.
-    static std::unique_ptr<ProcessList> build(const std::vector<OVN::VLTR::COMP::Component*>& units,
-                                              const OVN::VLTR::COMP::SignalRecord* mainRecord);
+    // Rebuilds the list from the units in walk order (units without binding are left out):
+    // the bindings first request their buffers, then each is given the current buffer list
+    // (mainBus to begin with) and appends its entries. Every unit that got an entry is
+    // registered with the broadcaster (when there is one), and a unit not yet marked as
+    // running is marked and told that it is in a built list. An allocation failure throws;
+    // the list is then partly built and must not run.
+    void build(const std::vector<OVN::VLTR::COMP::Component*>& walk, OVN::VLTR::TimeInfoBroadcaster* broadcaster,
+               const OVN::VLTR::COMP::SignalRecord& mainBus);
 
-    // Entries, appended while the list is built.
+    // Entries, appended by the bindings while the list is built.
     void addProcessEntry(OVN::VLTR::COMP::Component* unit, OVN::VLTR::COMP::ComponentAudioBase* binding,
                          OVN::VLTR::COMP::ProcessFunction process, OVN::VLTR::COMP::ControlFunction control,
                          void* effect, const OVN::VLTR::COMP::SignalRecord* record);
@@ -49,29 +55,32 @@ public:
                          OVN::VLTR::COMP::ProcessFunction process, OVN::VLTR::COMP::ControlFunction control,
                          void* effect);
 
-    // Once the list runs: every unit with a function is registered for time information
-    // (when a broadcaster is given), and every unit of the list that is out of the chain
-    // enters it and links its rack peers.
-    void enterChain(OVN::VLTR::TimeInfoBroadcaster* broadcaster);
-    // Once the list no longer runs: every unit in the chain leaves it, and every effect is
-    // removed from the broadcaster once.
-    void drop(OVN::VLTR::TimeInfoBroadcaster* broadcaster);
+    // Empties both entry sequences; the buffers stay until the next build.
+    void clear();
+    // Inserts, respectively erases, the unit of every entry.
+    void collectComponents(std::set<OVN::VLTR::COMP::Component*>& units) const;
+    void eraseComponents(std::set<OVN::VLTR::COMP::Component*>& units) const;
+    // Removes every distinct effect of the entries from the broadcaster, once each.
+    void unregisterTimeInfo(OVN::VLTR::TimeInfoBroadcaster& broadcaster) const;
+    // Clears the running mark of every unit of the entries that has it.
+    void clearAudioStartedMarks() const;
 
-    // Audio thread. Every process entry, whatever the unit's switch state.
-    void runAudio(int32_t frames) noexcept;
-    // Audio thread, at the end of each internal block. Units that are switched off are left out.
-    void runControl() noexcept;
+    // Audio thread. Every audio entry, whatever the unit's switch state. A unit whose
+    // function throws is left as if it had returned (its pass mark is cleared); the others
+    // still run. False when a unit threw.
+    bool runAudio(int32_t frames) noexcept;
+    // Audio thread, at the end of each internal block; switched-off units are left out.
+    // Errors as runAudio.
+    bool runControl() noexcept;
 
-    const std::vector<Entry>& processEntries() const { return m_process; }
+    bool empty() const { return m_audio.empty() && m_control.empty(); }
+    const std::vector<Entry>& audioEntries() const { return m_audio; }
     const std::vector<Entry>& controlEntries() const { return m_control; }
 
 private:
-    // The units in list order, each once.
-    std::vector<OVN::VLTR::COMP::Component*> units() const;
-
-    std::vector<Entry> m_process;
+    std::vector<Entry> m_audio;
     std::vector<Entry> m_control;
-    // Channel buffers that bindings requested for this list.
+    // Channel buffers the routing units requested at the last build.
     std::vector<std::unique_ptr<float[]>> m_buffers;
 };
 

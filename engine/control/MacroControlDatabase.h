@@ -5,7 +5,8 @@
 
 namespace OVN::VLTR::COMP {
 class ComponentAudioBase;
-}
+class ParameterBase;
+} // namespace OVN::VLTR::COMP
 
 namespace OVN::VLTR::DB {
 
@@ -15,6 +16,9 @@ public:
 
     virtual void unlinkParameters(OVN::VLTR::COMP::ComponentAudioBase* binding) = 0;
     virtual void relinkAssignments() = 0;
+    // Drops every assignment of the parameter, with undo commands (withUndo) or directly;
+    // nothing in the base.
+    virtual void removeAssignmentsOfParameter(OVN::VLTR::COMP::ParameterBase* /*parameter*/, bool /*withUndo*/) {}
 };
 
 } // namespace OVN::VLTR::DB

@@ -5,9 +5,14 @@
 // on the audio thread (a unit switched off by host automation) and only tries the lock,
 // doing nothing when it is busy.
 
+#include "engine/database/ComponentContainer.h"
+#include "platform/xml/Node.h"
+
 namespace OVN::VLTR::COMP {
+class Component;
 class ModulationSource;
-}
+class ParameterBase;
+} // namespace OVN::VLTR::COMP
 
 namespace OVN::VLTR::DB {
 
@@ -20,6 +25,27 @@ public:
     virtual void unregisterSource(OVN::VLTR::COMP::ModulationSource* source) = 0;
     // Sets the modulation offset of every parameter the source modulates to 0.
     virtual void resetTargetsOfSource(OVN::VLTR::COMP::ModulationSource* source) = 0;
+
+    // Connection edits, with undo commands (withUndo) or directly; nothing in the base.
+    virtual void removeAllConnections(bool /*withUndo*/) {}
+    // Every connection of the unit's parameters and of its sources.
+    virtual void removeConnectionsOfComponent(OVN::VLTR::COMP::Component* /*unit*/, bool /*withUndo*/) {}
+    virtual void removeConnectionsOfSource(OVN::VLTR::COMP::ModulationSource* /*source*/, bool /*withUndo*/) {}
+    virtual void removeConnectionsToTarget(OVN::VLTR::COMP::ParameterBase* /*parameter*/, bool /*withUndo*/) {}
+
+    // The "modulationdb" element below the given element; nothing in the base.
+    virtual void writeXml(OVN::XML::Node /*parent*/) {}
+    virtual void readXml(OVN::XML::Node /*node*/, bool /*flag*/) {}
+
+    // The rack-level database's map of the container units' databases.
+    virtual void registerContainerDatabase(ComponentContainer* /*container*/, ModulationDatabase* /*database*/) {}
+    virtual void withdrawContainerDatabase(ComponentContainer* /*container*/) {}
+    // The database that serves the units of the list: the rack-level one for the rack's own
+    // list, a container unit's own one for its children; null for none.
+    virtual ModulationDatabase* databaseForContainer(ComponentContainer* container)
+    {
+        return container != nullptr ? container->modulationDatabase() : nullptr;
+    }
 };
 
 } // namespace OVN::VLTR::DB

@@ -6,6 +6,8 @@
 
 #include "engine/database/DatabaseOwner.h"
 
+#include <mutex>
+
 namespace OVN::VLTR::DB {
 
 class ModulationDatabase;
@@ -17,6 +19,13 @@ public:
 
     virtual ModulationDatabase* modulationDatabase() = 0;
     virtual MacroControlDatabase* controllerDatabase() = 0;
+
+    // Serialises the removal of a unit's control assignments between the user-interface
+    // thread and the undo buffer's worker, which removes them when it drops a deletion.
+    std::recursive_mutex& controlLock() { return m_controlLock; }
+
+private:
+    std::recursive_mutex m_controlLock;
 };
 
 } // namespace OVN::VLTR::DB

@@ -1,10 +1,24 @@
 #include "engine/database/ComponentsDatabase.h"
 
 #include "engine/comp/Component.h"
+#include "engine/comp/ComponentAudioBase.h"
 #include "engine/comp/ComponentDescriptor.h"
+#include "engine/control/MacroControlDatabase.h"
+#include "engine/control/ModulationDatabase.h"
+#include "engine/control/RealTimeControlDatabase.h"
+#include "engine/database/ComponentContainer.h"
+#include "engine/database/Database.h"
+#include "engine/database/ProductInfo.h"
+#include "platform/KnownFolders.h"
+#include "platform/registry/Registry.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
+#include "sound/undo/UndoBuffer.h"
+#include "sound/undo/UndoTransactionScope.h"
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 
 namespace OVN::VLTR::DB {
 
@@ -39,6 +53,48 @@ void addCategory(std::map<int32_t, std::string>& table, const std::string& categ
 // The amplifier types that start in mono while the setting is on.
 constexpr int32_t kMonoTypes[] = {152000, 150000, 151000, 162000, 300000, 163000, 176000, 172000, 177000};
 
+// Switches the buffer's recording for one deletion and back on every way out.
+class RecordingSwitch {
+public:
+    RecordingSwitch(OVN::PM::UndoBuffer* buffer, bool recording) : m_buffer(buffer), m_was(buffer->isRecording())
+    {
+        m_buffer->setRecording(recording);
+    }
+    ~RecordingSwitch() { m_buffer->setRecording(m_was); }
+    RecordingSwitch(const RecordingSwitch&) = delete;
+    RecordingSwitch& operator=(const RecordingSwitch&) = delete;
+
+private:
+    OVN::PM::UndoBuffer* m_buffer;
+    bool m_was;
+};
+
+ModulationDatabase* rackModulation(Database* root)
+{
+    RealTimeControlDatabase* control = root != nullptr ? root->realTimeControlDatabase() : nullptr;
+    return control != nullptr ? control->modulationDatabase() : nullptr;
+}
+
+// Drops a unit's slots, connections and assignments in the given databases.
+void removeControls(COMP::Component* unit, ModulationDatabase* targets, MacroControlDatabase* macros,
+                    ModulationDatabase* sources, bool withUndo)
+{
+    COMP::ComponentAudioBase* binding = unit->audio();
+    for (const auto& parameter : binding->parameters()) {
+        parameter->setHostIndex(-1);
+        if (targets != nullptr)
+            targets->removeConnectionsToTarget(parameter.get(), withUndo);
+        if (macros != nullptr)
+            macros->removeAssignmentsOfParameter(parameter.get(), withUndo);
+    }
+    if (sources == nullptr)
+        return;
+    for (COMP::ModulationSource* source : binding->modulationSources()) {
+        sources->removeConnectionsOfSource(source, withUndo);
+        sources->unregisterSource(source);
+    }
+}
+
 } // namespace
 
 ComponentsDatabase::ComponentsDatabase() = default;
@@ -47,6 +103,11 @@ ComponentsDatabase::~ComponentsDatabase()
 {
     clearRegistry();
     flushDeferredDeletions();
+}
+
+void ComponentsDatabase::attach()
+{
+    adopt(&m_presets);
 }
 
 // ---- registry ----
@@ -164,6 +225,81 @@ COMP::Component* ComponentsDatabase::createComponentFromXml(OVN::XML::Node eleme
     return createComponent(typeId);
 }
 
+// ---- deletion ----
+
+bool ComponentsDatabase::DeleteComponent::execute(bool /*forward*/, int /*reason*/)
+{
+    return true;
+}
+
+bool ComponentsDatabase::DeleteComponent::discard()
+{
+    // Undone, the unit is back in its list and belongs to it again.
+    if (!isApplied() || m_unit == nullptr)
+        return true;
+    Database* root = m_unit->database();
+    ComponentsDatabase* components = root != nullptr ? root->componentsDatabase() : nullptr;
+    // Without its database the unit cannot be queued; it is better kept than destroyed
+    // while an audio list might still run it.
+    if (components == nullptr)
+        return true;
+    components->removeComponentControlsNoUndo(m_unit);
+    components->pushDeferredDeletion(m_unit);
+    m_unit = nullptr;
+    return true;
+}
+
+void ComponentsDatabase::deleteComponent(COMP::Component* unit, bool undoable, bool recording,
+                                         ModulationDatabase* modulationDatabase)
+{
+    if (unit == nullptr)
+        return;
+    OVN::PM::UndoBuffer* buffer = undoable ? undoBuffer() : nullptr;
+    if (buffer == nullptr) {
+        removeComponentControlsNoUndo(unit);
+        pushDeferredDeletion(unit);
+        return;
+    }
+    RecordingSwitch switchRecording(buffer, recording);
+    OVN::PM::UndoTransactionScope transaction(this, "Delete Component");
+    removeComponentControls(unit, modulationDatabase != nullptr ? modulationDatabase : rackModulation(m_database));
+    executeCommand(std::make_unique<DeleteComponent>(unit), kLockNone);
+}
+
+void ComponentsDatabase::removeComponentControls(COMP::Component* unit, ModulationDatabase* modulationDatabase)
+{
+    if (unit == nullptr || !unit->hasAudio())
+        return;
+    RealTimeControlDatabase* control = m_database != nullptr ? m_database->realTimeControlDatabase() : nullptr;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (control != nullptr)
+        lock = std::unique_lock<std::recursive_mutex>(control->controlLock());
+    ModulationDatabase* sources = modulationDatabase != nullptr ? modulationDatabase : rackModulation(m_database);
+    // Parameters are connected and assigned in the databases of the unit's own list.
+    ComponentContainer* list = unit->parentContainer();
+    ModulationDatabase* targets = list != nullptr ? list->modulationDatabase() : sources;
+    MacroControlDatabase* macros = list != nullptr ? list->controllerDatabase()
+                                                   : (control != nullptr ? control->controllerDatabase() : nullptr);
+    removeControls(unit, targets, macros, sources, true);
+}
+
+void ComponentsDatabase::removeComponentControlsNoUndo(COMP::Component* unit)
+{
+    if (unit == nullptr || !unit->hasAudio())
+        return;
+    // The undo worker gets here for units whose former list may be gone already, so only the
+    // rack-level databases are asked.
+    RealTimeControlDatabase* control = m_database != nullptr ? m_database->realTimeControlDatabase() : nullptr;
+    if (control == nullptr) {
+        for (const auto& parameter : unit->audio()->parameters())
+            parameter->setHostIndex(-1);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(control->controlLock());
+    removeControls(unit, control->modulationDatabase(), control->controllerDatabase(), control->modulationDatabase(),
+                   false);
+}
+
 bool ComponentsDatabase::ringPush(COMP::Component* unit)
 {
     size_t write = m_write.load(std::memory_order_relaxed);
@@ -238,20 +374,91 @@ size_t ComponentsDatabase::pendingDeletions() const
 
 void ComponentsDatabase::start()
 {
+    bool mono = m_monoByDefault;
+    OVN::GP::Registry::getBool(kMonoSettingName, m_monoByDefault, mono, OVN::GP::Registry::UserThenMachine);
+    m_monoByDefault = mono;
     registerComponentTypes();
     m_registered = true;
+    readFavorites();
 }
 
 void ComponentsDatabase::shutdown()
 {
     if (m_registered) {
+        writeFavorites();
         clearRegistry();
         m_registered = false;
     }
     flushDeferredDeletions();
+    m_presets.dropAllRepositories();
+}
+
+// ---- favourites ----
+
+std::filesystem::path ComponentsDatabase::favoritesPath()
+{
+    return OVN::GP::localAppDataMakerFolder() / OVN::VLTR::APP::productName / kFavoritesFileName;
+}
+
+bool ComponentsDatabase::writeFavorites()
+{
+    // Without the XML library (a database used outside the plug-in) there is no file.
+    if (!OVN::XML::isInitialized())
+        return false;
+    try {
+        OVN::XML::Document document;
+        if (!document.create("component-favorites-root"))
+            return false;
+        OVN::XML::Node root;
+        if (!document.getRoot(root))
+            return false;
+        OVN::XML::Node list;
+        root.appendChild("component-favorites", nullptr, &list);
+        int index = 0;
+        for (const std::string& favorite : m_favorites)
+            list.setAttribute(("favorite" + std::to_string(index++)).c_str(), favorite);
+        const std::filesystem::path path = favoritesPath();
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        return document.writeFile(path.u16string());
+    } catch (const std::exception&) {
+        // No home folder or a text the XML layer refuses: the favourites stay in memory.
+        return false;
+    }
+}
+
+bool ComponentsDatabase::readFavorites()
+{
+    if (!OVN::XML::isInitialized())
+        return false;
+    try {
+        OVN::XML::Document document;
+        if (!document.readFile(favoritesPath().u16string()))
+            return false;
+        OVN::XML::Node element;
+        if (!document.getRoot(element) || !element.toFirstChildElement())
+            return false;
+        while (!element.hasName("component-favorites"))
+            if (!element.toNextElement())
+                return false;
+        const size_t count = element.attributeCount();
+        std::string value;
+        for (size_t i = 0; i < count; ++i)
+            if (element.getAttribute(("favorite" + std::to_string(i)).c_str(), value))
+                m_favorites.insert(value);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // ---- mono default ----
+
+void ComponentsDatabase::setMonoByDefault(bool on)
+{
+    OVN::GP::Registry::setBool(kMonoSettingName, on, OVN::GP::Registry::User);
+    m_monoByDefault = on;
+}
 
 bool ComponentsDatabase::defaultsToMono(int32_t typeId) const
 {

@@ -1,13 +1,21 @@
 #pragma once
 // The components database of one plug-in instance: the registry of every unit type (lookups
-// by type id, by name and by category, creation by type id), the deferred deletion of units
-// the rack has let go of, and the mono default of new units. The registry, the lookups and
-// the creation run on the user-interface thread; units are queued for deletion on the
-// user-interface thread and by the undo worker, and the audio rack flushes the queue right
-// after it has swapped in new process lists.
+// by type id, by name and by category, creation by type id), the deletion of units the rack
+// has let go of (undoable, and deferred until the audio rack no longer runs them), the
+// user's favourite unit types, the mono default of new units and the component preset store.
+// The registry, the lookups, the favourites and the creation run on the user-interface
+// thread; units are queued for deletion on the user-interface thread and by the undo
+// buffer's worker, and the audio rack flushes the queue right after it has swapped in new
+// process lists.
 
+#include "engine/database/BlockingUndoSubscriber.h"
 #include "engine/database/DatabaseOwner.h"
+#include "engine/database/LocalPresetsDB.h"
 #include "platform/xml/Node.h"
+#include "sound/undo/UndoCommand.h"
+
+#include <filesystem>
+#include <set>
 
 #include <array>
 #include <atomic>
@@ -25,16 +33,42 @@ class ComponentDescriptor;
 
 namespace OVN::VLTR::DB {
 
-class LocalPresetsDB;
+class ModulationDatabase;
 
-class ComponentsDatabase : public DatabaseOwner {
+class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
 public:
     // Units the deletion ring holds at most; further units wait in the overflow list.
     static constexpr size_t kDeletionCapacity = 1024;
+    // The registry value of the mono default (user scope, then machine scope).
+    static constexpr const char* kMonoSettingName = "Varnet Components Default To Mono";
+    static constexpr const char* kFavoritesFileName = "Component Favorites.xml";
+
+    // The undo step of a deletion: doing and undoing it change nothing (the unit has left its
+    // list already, and the list command brings it back); when the history drops it while
+    // the deletion is in effect, the unit's control assignments go and the unit is handed to
+    // deferred deletion. Discarding runs on the undo buffer's worker.
+    class DeleteComponent : public OVN::PM::UndoCommand {
+    public:
+        explicit DeleteComponent(OVN::VLTR::COMP::Component* unit)
+            : UndoCommand("Components Database Delete Component"), m_unit(unit)
+        {
+        }
+        bool execute(bool forward, int reason) override;
+        bool discard() override;
+        OVN::VLTR::COMP::Component* unit() const { return m_unit; }
+
+    private:
+        OVN::VLTR::COMP::Component* m_unit;
+    };
 
     ComponentsDatabase();
     // Destroys the descriptors and every unit still queued for deletion.
     ~ComponentsDatabase() override;
+
+    // Links the embedded preset store.
+    void attach() override;
+    // Undo side: the root's buffer, through the root.
+    Database* rootDatabase() override { return m_database; }
 
     // ---- registry ----
 
@@ -76,6 +110,22 @@ public:
     // The same for the element's attribute "id"; null when it is missing or not a number.
     COMP::Component* createComponentFromXml(OVN::XML::Node element);
 
+    // Deletes a unit that has already left its list. Undoable: one "Delete Component" step
+    // that removes the unit's control assignments (in the given modulation database, else in
+    // the rack-level one) with undo commands and files a DeleteComponent, with the buffer's
+    // recording switched to recording meanwhile. Otherwise the assignments go without undo and
+    // the unit is queued for deferred deletion at once.
+    void deleteComponent(OVN::VLTR::COMP::Component* unit, bool undoable, bool recording,
+                         ModulationDatabase* modulationDatabase);
+    // A unit's control assignments: host-automation slots, modulation connections of its
+    // parameters and macro assignments (in the databases of the unit's list), then the
+    // connections of its modulation sources and the sources themselves (in the given
+    // modulation database, else the rack-level one), with undo commands.
+    void removeComponentControls(OVN::VLTR::COMP::Component* unit, ModulationDatabase* modulationDatabase);
+    // The same without undo commands, the sources in the rack-level database; holds the
+    // real-time control database's control lock (the undo worker calls it too).
+    void removeComponentControlsNoUndo(OVN::VLTR::COMP::Component* unit);
+
     // Hands a unit that has left its list to deferred deletion. Never drops a unit: when the
     // ring is full, the unit waits in the overflow list until the next push or flush.
     void pushDeferredDeletion(COMP::Component* unit);
@@ -87,21 +137,38 @@ public:
 
     // ---- start and end ----
 
-    // Registers every unit type (registerComponentTypes).
+    // Reads the mono default, registers every unit type (registerComponentTypes) and reads
+    // the favourites.
     void start();
-    // Destroys the descriptors and clears the registry, then flushes the deletion queue.
+    // Writes the favourites, destroys the descriptors and clears the registry (when
+    // registered), flushes the deletion queue and lets the preset store drop its repositories.
     void shutdown();
     bool isRegistered() const { return m_registered; }
+
+    // ---- favourites ----
+
+    void addFavorite(const std::string& name) { m_favorites.insert(name); }
+    void removeFavorite(const std::string& name) { m_favorites.erase(name); }
+    bool isFavorite(const std::string& name) const { return m_favorites.count(name) != 0; }
+    const std::set<std::string>& favorites() const { return m_favorites; }
+    // The favourites file in the user's local application data: <maker>/<product>/
+    // "Component Favorites.xml".
+    static std::filesystem::path favoritesPath();
+    // Writes the file (atomically); false when it could not be written.
+    virtual bool writeFavorites();
+    // Adds the file's favourites to those held; a missing or damaged file changes nothing.
+    virtual bool readFavorites();
 
     // ---- mono default ----
 
     bool monoByDefault() const { return m_monoByDefault; }
-    void setMonoByDefault(bool on) { m_monoByDefault = on; }
+    // Stores the setting and writes it to the user's registry value.
+    void setMonoByDefault(bool on);
     // True when units of the type are not switched to stereo with a stereo rack input: the
     // setting is on and the type is one of the amplifiers that start in mono.
     virtual bool defaultsToMono(int32_t typeId) const;
-    // The store of the user's and the factory component presets; null when there is none.
-    virtual LocalPresetsDB* localPresets() { return nullptr; }
+    // The store of the user's and the factory component presets.
+    virtual LocalPresetsDB* localPresets() { return &m_presets; }
 
 private:
     void clearRegistry();
@@ -115,6 +182,7 @@ private:
     std::map<int32_t, std::string> m_visibleCategories;
     std::vector<COMP::ComponentDescriptor*> m_all;
     std::vector<COMP::ComponentDescriptor*> m_visible;
+    LocalPresetsDB m_presets;
 
     // Deferred deletion: a single-consumer ring of kDeletionCapacity + 1 slots whose indexes
     // lie on separate cache lines; pushes are serialised by the producer mutex, which also
@@ -126,6 +194,7 @@ private:
     std::vector<COMP::Component*> m_overflow;
 
     bool m_registered = false;
+    std::set<std::string> m_favorites;
     bool m_monoByDefault = true;
 };
 

@@ -100,6 +100,31 @@ void prepareList(const ComponentContainer* list, float sampleRate, int32_t block
 
 } // namespace
 
+void Rack::endStructureChange()
+{
+    if (m_structureChangeDepth > 0)
+        --m_structureChangeDepth;
+    if (m_structureChangeDepth == 0)
+        rebuildAudioGraph(true);
+}
+
+void Rack::setCompilationSuppressed(bool on)
+{
+    if (on)
+        beginStructureChange();
+    else
+        endStructureChange();
+}
+
+void Rack::rebuildAudioGraph(bool rackChanged)
+{
+    if (m_structureChangeDepth != 0 || m_database == nullptr)
+        return;
+    ++m_rebuildCount;
+    if (rackChanged)
+        markRackChanged();
+}
+
 void Rack::prepareUnits(float sampleRate, int32_t blockSize)
 {
     ++m_prepareCount;

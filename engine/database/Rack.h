@@ -8,6 +8,7 @@
 #include "engine/database/ComponentContainer.h"
 #include "engine/database/DatabaseOwner.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -59,6 +60,20 @@ public:
     // Readers share it; commands that restructure the rack hold it exclusively.
     std::shared_mutex& documentLock() { return m_documentLock; }
 
+    // Structure changes: the audio graph is rebuilt once, when the outermost change ends.
+    void beginStructureChange() { ++m_structureChangeDepth; }
+    void endStructureChange();
+    uint32_t structureChangeDepth() const { return m_structureChangeDepth; }
+    // Brackets a bulk edit of the units (on opens, off closes a structure change).
+    void setCompilationSuppressed(bool on);
+    // Rebuilds the audio graph when no structure change is open; with rackChanged the
+    // rack-changed flag is raised.
+    void rebuildAudioGraph(bool rackChanged);
+    int32_t rebuildCount() const { return m_rebuildCount; }
+    // Set when the rack's content changed; taken by the editor.
+    void markRackChanged() { m_rackChanged.store(true, std::memory_order_release); }
+    bool takeRackChanged() { return m_rackChanged.exchange(false, std::memory_order_acq_rel); }
+
     // Prepares every unit of the rack, depth first, for the rate and block size.
     void prepareUnits(float sampleRate, int32_t blockSize);
     // How often prepareUnits ran (diagnostics and tests).
@@ -76,6 +91,9 @@ private:
     OVN::VLTR::COMP::Component* m_inOut = nullptr;
     OVN::VLTR::COMP::Component* m_globalFx = nullptr;
     std::vector<OVN::VLTR::COMP::Component*> m_selection;
+    uint32_t m_structureChangeDepth = 0;
+    int32_t m_rebuildCount = 0;
+    std::atomic<bool> m_rackChanged{false};
 };
 
 } // namespace OVN::VLTR::DB

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a mono effect class D into a switchable stereo effect: two instances of D, of which
 // only the left one runs in mono. The wrapper gives the life cycle and the stereo switch (see
-// EffectBaseStereoBase for the threads). For one-channel classes with processBlock(in pair,
+// EffectBaseStereoBase for the threads). It takes no host time information itself: the
+// instances run on their own clocks. For one-channel classes with processBlock(in pair,
 // out pair, frames) and updateControl() (the amplifier models), processStereo and control
 // are the binding's process and control functions: audio thread, one block after the other.
 
@@ -48,14 +49,7 @@ public:
             float* const rightPair[2] = {channels[2], channels[3]};
             m_right.processBlock(rightPair, rightPair, frames);
         }
-        const auto& fade = ramp();
-        if (fade.isRunning() || fade.current() != 1.0f) {
-            for (int32_t j = 0; j < frames; ++j) {
-                const float gain = fade.valueAfter(j);
-                for (int c = 0; c < 4; ++c)
-                    channels[c][j] *= gain;
-            }
-        }
+        applyFade(frames, channels);
         if (stereo) {
             for (int32_t j = 0; j < frames; ++j) {
                 channels[0][j] = (channels[0][j] + channels[1][j]) * 0.5f;

@@ -5,8 +5,8 @@ namespace OVN::DSP {
 bool EffectBaseStereoBase::init()
 {
     // Full level and no change pending, also after a release in the middle of a fade.
-    m_ramp.setTarget(1.0f);
-    m_ramp.reset();
+    m_ramp.clear();
+    m_ramp.setNow(kFadeLane, 1.0f);
     m_pendingStereoChange.store(false, std::memory_order_release);
     const bool left = leftEffect().initialize();
     const bool right = rightEffect().initialize();
@@ -19,18 +19,9 @@ void EffectBaseStereoBase::release()
     rightEffect().deinitialize();
 }
 
-int32_t EffectBaseStereoBase::fadeLengthBlocks(float sampleRate, int32_t blockSize)
-{
-    if (blockSize < 1 || !(sampleRate > 0.0f))
-        return 1;
-    const auto blocks = static_cast<int32_t>(0.02f * sampleRate / static_cast<float>(blockSize) + 0.5f);
-    return blocks < 2 ? 1 : blocks;
-}
-
 void EffectBaseStereoBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t /*channelCount*/)
 {
-    // The stereo change fades out and in over about 20 ms each way.
-    m_ramp.prepare(blockSize, fadeLengthBlocks(sampleRate, blockSize));
+    m_ramp.setLength(fadeLengthBlocks(sampleRate, blockSize), blockSize);
     // The wrapper's own fields hold the values of this prepare already.
     leftEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
     rightEffect().prepare(this->sampleRate(), this->blockSize(), channelCount());
@@ -67,33 +58,32 @@ void EffectBaseStereoBase::requestStereo(bool stereo)
             rightEffect().switchOff(false);
         return;
     }
-    // A request that takes back a pending one still has to reach the audio thread.
+    // A request that takes back a pending one still has to reach the audio thread: the
+    // fade-out then ends in the mode it started from.
     if (isStereo() == stereo && !isStereoChangePending())
         return;
-    // The audio thread fades out, switches and fades in (controlStep).
     m_requestedStereo.store(stereo, std::memory_order_relaxed);
     m_pendingStereoChange.store(true, std::memory_order_release);
 }
 
 void EffectBaseStereoBase::controlStep()
 {
-    m_ramp.advance();
+    // A request seen here starts its fade-out in this very step.
+    const bool pending = m_pendingStereoChange.load(std::memory_order_acquire);
+    if (pending && m_ramp.pending(kFadeLane) != 0.0f)
+        m_ramp.setTarget(kFadeLane, 0.0f);
+
+    m_ramp.updateBlock();
 
     if (!leftEffect().isRunning() && !rightEffect().isRunning())
         endFadeOut();
 
-    if (!m_pendingStereoChange.load(std::memory_order_acquire))
+    // The change waits until the output has faded to silence and nothing moves any more.
+    if (!pending || m_ramp.delta(kFadeLane) != 0.0f || m_ramp.current(kFadeLane) != 0.0f)
         return;
-    if (m_ramp.target() != 0.0f) {
-        // A new request: fade the output out over the next block.
-        m_ramp.setTarget(0.0f);
-        m_ramp.start();
-        return;
-    }
-    if (m_ramp.current() != 0.0f)
-        return;
-
-    // Faded out: make the change where nobody hears it.
+    // Taken before the requested mode is read: a request that arrives later raises the flag
+    // again and is carried out in a later step, starting from this silence.
+    m_pendingStereoChange.exchange(false, std::memory_order_acq_rel);
     const bool stereo = m_requestedStereo.load(std::memory_order_relaxed);
     if (stereo != isStereo()) {
         if (!stereo) {
@@ -104,14 +94,13 @@ void EffectBaseStereoBase::controlStep()
             reset();
             m_stereo.store(true, std::memory_order_release);
             // The instances start afresh in the wrapper's state: on when it is on; left off
-            // when it is fading out, so that its fade-out ends.
+            // when it is fading out, so that its fade-out ends and the wrapper stops.
             if (switchState() == kOn)
                 switchOn(false);
         }
     }
-    m_pendingStereoChange.store(false, std::memory_order_release);
-    m_ramp.setTarget(1.0f);
-    m_ramp.start();
+    // Back to full level from the next control step on.
+    m_ramp.setTarget(kFadeLane, 1.0f);
 }
 
 } // namespace OVN::DSP

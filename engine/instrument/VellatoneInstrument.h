@@ -8,6 +8,7 @@
 // thread. `postEvent` may be called from any thread.
 
 #include "engine/ab/IInstrument.h"
+#include "engine/audio/RackServices.h"
 #include "engine/database/DatabaseCreator.h"
 #include "engine/database/DatabaseServices.h"
 #include "engine/dsp/TimeInfoRecord.h"
@@ -196,7 +197,19 @@ private:
         float* const* array() const { return count > 0 ? pointers : nullptr; }
     };
 
+    // What the audio rack asks of the instrument at the end of each internal block.
+    class InstrumentRackServices : public RackServices {
+    public:
+        explicit InstrumentRackServices(VellatoneInstrument& instrument) : m_instrument(instrument) {}
+        void drainInstrumentEvents() override { m_instrument.drainEvents(); }
+
+    private:
+        VellatoneInstrument& m_instrument;
+    };
+
     void stopSteps();
+    // The root database and the audio rack at the rack's rate with 128-frame internal blocks.
+    void applyRackRate(uint32_t rate);
     // Every unit of the rack, depth first; returns early when fn returns false.
     template <class Fn>
     void forEachUnit(Fn&& fn) const;
@@ -211,6 +224,7 @@ private:
     PM::UndoSubscriber* undoSubscriber();
 
     PM::UndoSubscriber* m_undoSubscriber = nullptr;
+    InstrumentRackServices m_rackServices;
     std::recursive_mutex m_soundInfoMutex;
     std::map<uintptr_t, SoundInfoListener> m_soundInfoListeners;
     InstrumentEventQueue m_instrumentEvents;

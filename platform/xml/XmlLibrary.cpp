@@ -49,6 +49,11 @@ bool initialize()
     return true;
 }
 
+bool isInitialized()
+{
+    return g_initialized;
+}
+
 void terminate()
 {
     if (!g_initialized)

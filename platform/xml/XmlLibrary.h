@@ -9,5 +9,7 @@ namespace OVN::XML {
 bool initialize();
 // Stops the XML library when initialize() started it; harmless otherwise.
 void terminate();
+// Whether initialize() has started the library (and terminate() has not stopped it).
+bool isInitialized();
 
 } // namespace OVN::XML

@@ -129,13 +129,15 @@ TEST(AmpStereoWrapper, StereoChangeFadesOutSwitchesAtSilenceAndFadesIn)
         if (switchedAt < 0 && s->isStereo())
             switchedAt = n;
     }
-    // The request is seen at the first control call; 8 blocks down, the switch, 8 blocks up.
+    // The request is seen at the first control call; 8 blocks down, the switch, one silent
+    // block, 8 blocks up.
     EXPECT_EQ(switchedAt, 8);
     EXPECT_FLOAT_EQ(gains[block - 1], 1.0f);
     EXPECT_NEAR(gains[block + 4 * block - 1], 0.5f, 1e-4f);
     EXPECT_NEAR(gains[9 * block - 1], 0.0f, 1e-6f);
-    EXPECT_NEAR(gains[13 * block - 1], 0.5f, 1e-4f);
-    EXPECT_FLOAT_EQ(gains[17 * block - 1], 1.0f);
+    EXPECT_EQ(gains[10 * block - 1], 0.0f);
+    EXPECT_NEAR(gains[14 * block - 1], 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(gains[18 * block - 1], 1.0f);
     for (size_t i = 1; i < gains.size(); ++i)
         ASSERT_LE(std::fabs(gains[i] - gains[i - 1]), 1.0f / (8 * block) + 1e-6f) << "no step at " << i;
     EXPECT_EQ(s->right().switchState(), EffectBase::kOn);

@@ -1,7 +1,7 @@
-// No allocation in the audio-thread paths of the rack units, their bindings, the process
-// lists and the audio pass hand-shake (the counters of support/RealtimeCounters.h).
+// No allocation in the audio-thread paths of the rack units, their bindings, the audio rack
+// and its process lists and the audio pass hand-shake (the counters of support/RealtimeCounters.h).
 
-#include "support/ComponentFakes.h"
+#include "support/AudioRackFakes.h"
 #include "support/RealtimeCounters.h"
 
 #include "engine/audio/Rack.h"
@@ -22,6 +22,7 @@ using CountingScope = vt_test::RealtimeScope;
 using namespace vt_test;
 using OVN::DSP::EffectBase;
 using OVN::VLTR::COMP::AudioPassRecord;
+using OVN::VLTR::COMP::AudioSystemData;
 
 namespace {
 
@@ -36,56 +37,56 @@ TEST(AudioBindingAllocation, CountingScopeSeesAllocations)
     EXPECT_EQ(scope.allocations(), 2);
 }
 
+// A steady-state render (internal blocks, control passes, the global effects, a fade-in)
+// allocates nothing and takes no blocking lock, also while units are switched from the audio
+// thread.
 TEST(AudioBindingAllocation, RackPassesAndSwitchingAllocateNothing)
 {
-    FakeRoot::installLookup();
-    FakeRoot root;
-    root.setRate(44100.0f, 512);
-    OVN::VLTR::DB::Rack documentRack;
-    root.adopt(&documentRack);
-    OVN::VLTR::AUDIO::Rack rack(false);
-    std::vector<std::unique_ptr<TestUnit>> units;
-    std::vector<OVN::VLTR::COMP::Component*> order;
+    RackBench bench(44100.0f, 128);
+    auto& container = bench.add<RackContainer>(99000);
+    bench.documentRack.setGlobalFxUnit(&container);
+    bench.add(5000, &container);
+    std::vector<RackUnit*> units;
     for (int i = 0; i < 4; ++i) {
-        auto unit = std::make_unique<TestUnit>(1000 + i);
-        unit->withSource = i == 1; // a modulator: switching it off resets its targets
-        unit->onOffSwitch = i != 3;
-        root.adopt(unit.get());
-        unit->attachToRack(&documentRack);
-        unit->configure();
-        documentRack.append(unit.get(), true);
-        order.push_back(unit.get());
-        units.push_back(std::move(unit));
+        // Unit 1 is a modulator: switching it off resets its targets.
+        RackUnit& unit = bench.add(1000 + i, nullptr, i == 1);
+        units.push_back(&unit);
     }
-    rack.rebuildProcessList(order, &root.timeInfoBroadcaster());
+    bench.services.globalChanges = 1;
+    bench.setPower(OVN::VLTR::DB::SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    ASSERT_EQ(bench.rack->mainList().audioEntries().size(), 4u);
+    ASSERT_NE(bench.rack->globalList(), nullptr);
     OVN::VLTR::COMP::ParameterBase* power = units[1]->audio()->findParameter("Pwr");
+    HostBlock host(2, 2, 512, 0.1f);
+    // The log would fill up; the units need not log here.
+    for (RackUnit* unit : units)
+        unit->rackEffect().log = nullptr;
 
+    const uint64_t locksBefore = vt_test::blockingLocksTotal();
     {
         CountingScope scope;
         for (int i = 0; i < 200; ++i) {
-            EXPECT_TRUE(rack.process(300));
+            bench.log.size.store(0);
+            AudioSystemData span = host.span(i % 3 == 0 ? 0 : 17, i % 3 == 0 ? 512 : 300);
+            bench.rack->process(span);
             // Host automation of the unit's switch and of a value, as the audio thread does it.
             power->setValue(i % 2 == 0);
             power->setNormalizedValue(i % 3 == 0 ? 1.0f : 0.0f);
-            units[0]->binding().gain->setValue(static_cast<float>(i % 10) / 10.0f);
+            units[0]->rackBinding().gain->setValue(static_cast<float>(i % 10) / 10.0f);
             units[2]->switchOff(i % 2 == 0);
             units[2]->switchOn(i % 3 == 0);
-            (void)units[i % 4]->isSwitchedOff();
-            (void)units[i % 4]->audio()->isOff();
-            units[i % 4]->effect().fadeOutDone();
+            (void)units[static_cast<size_t>(i % 4)]->isSwitchedOff();
+            (void)units[static_cast<size_t>(i % 4)]->audio()->isOff();
+            units[static_cast<size_t>(i % 4)]->rackEffect().fadeOutDone();
         }
         EXPECT_EQ(scope.allocations(), 0);
     }
-    EXPECT_GT(root.control.modulation.resets.load(), 0);
-    EXPECT_GT(units[0]->effect().processedFrames.load(), 0);
-    // Control steps run for units that are on (the unit without switch started on), process
-    // functions whatever the switch.
-    EXPECT_EQ(units[0]->effect().controlSteps.load(), 0);
-    EXPECT_GT(units[3]->effect().controlSteps.load(), 0);
-    rack.clearProcessList();
-    for (auto& unit : units)
-        documentRack.remove(unit.get(), false);
-    FakeRoot::removeLookup();
+    EXPECT_EQ(vt_test::blockingLocksTotal(), locksBefore);
+    EXPECT_GT(units[3]->rackEffect().processedFrames.load(), 0);
+    EXPECT_GT(units[3]->rackEffect().controlSteps.load(), 0);
+    EXPECT_EQ(bench.rack->audioErrorCount(), 0u);
+    EXPECT_GT(bench.root.control.modulation.resets.load(), 0);
 }
 
 // Leaving a unit with a worker asleep on it signals the worker without allocating.

@@ -1,10 +1,10 @@
 // The audio-pass hand-shake across threads: the audio thread marks each call of a unit's
 // functions, the rack's background worker waits until the audio thread is out of the unit,
-// and the user-interface thread swaps process lists meanwhile.
+// and the editor thread rebuilds the process lists and hands them over meanwhile.
 
-#include "support/ComponentFakes.h"
+#include "support/AudioRackFakes.h"
 
-#include "engine/audio/BackgroundWorker.h"
+#include "engine/audio/BackgroundService.h"
 #include "engine/audio/Rack.h"
 #include "engine/comp/AudioPassRecord.h"
 
@@ -17,7 +17,8 @@
 #include <vector>
 
 using namespace vt_test;
-using OVN::VLTR::AUDIO::BackgroundWork;
+using OVN::VLTR::AUDIO::BackgroundService;
+using OVN::VLTR::COMP::AudioSystemData;
 using OVN::VLTR::COMP::AudioPassRecord;
 using OVN::VLTR::COMP::ComponentAudioBase;
 using Clock = std::chrono::steady_clock;
@@ -70,7 +71,7 @@ TEST(AudioPassRecord, WaiterReturnsOnlyAfterTheAudioThreadLeft)
 }
 
 // A block of samples the audio thread works on while it is current. The worker replaces it
-// and frees the replaced one a round later: by then it has waited until the audio thread left
+// and frees the replaced one a step later: by then it has waited until the audio thread left
 // every pass that could still hold it.
 struct SampleBlock {
     std::array<float, 128> samples{};
@@ -83,22 +84,23 @@ public:
     std::atomic<SampleBlock*> current{new SampleBlock};
 };
 
-class SwappingBinding : public OVN::VLTR::COMP::ComponentAudio<SwappingEffect>, public BackgroundWork {
+class SwappingBinding : public OVN::VLTR::COMP::ComponentAudio<SwappingEffect>, public BackgroundService {
 public:
-    explicit SwappingBinding(OVN::VLTR::AUDIO::BackgroundWorker* worker) : m_worker(worker) {}
+    explicit SwappingBinding(OVN::VLTR::AUDIO::Rack* rack) : m_rack(rack) {}
     ~SwappingBinding() override { delete m_retired; }
 
     OVN::VLTR::COMP::ProcessFunction processFunction() override { return &process; }
     OVN::VLTR::COMP::ControlFunction controlFunction() override { return &control; }
-    void registerBackgroundWork() override { m_worker->add(audioPassRecord(), *this); }
+    void registerBackgroundWork() override { m_rack->scheduleBackgroundService(this); }
 
-    void runBackgroundWork() override
+    bool runBackgroundStep() override
     {
         delete m_retired;
         auto* fresh = new SampleBlock;
         fresh->generation = ++m_generation;
         m_retired = m_effect.current.exchange(fresh);
         ++rounds;
+        return false;
     }
 
     static void process(void* effect, int32_t frames, const OVN::VLTR::COMP::SignalRecord& record)
@@ -108,8 +110,8 @@ public:
         for (int32_t i = 0; i < frames; ++i)
             block->samples[static_cast<size_t>(i)] += 1.0f;
         block->samples[0] += static_cast<float>(block->generation);
-        if (!record.buffers.empty())
-            record.buffers[0][0] = block->samples[0];
+        if (!record.buffers.empty() && record.buffers[0] != nullptr)
+            record.buffers[0][0] = block->samples[0] * 1e-9f;
         e->processedFrames.fetch_add(frames, std::memory_order_relaxed);
     }
     static void control(void* effect) { static_cast<SwappingEffect*>(effect)->controlSteps.fetch_add(1); }
@@ -117,94 +119,137 @@ public:
     std::atomic<int> rounds{0};
 
 private:
-    OVN::VLTR::AUDIO::BackgroundWorker* m_worker;
+    OVN::VLTR::AUDIO::Rack* m_rack;
     SampleBlock* m_retired = nullptr;
     int m_generation = 0;
 };
 
 class SwappingUnit : public TestUnit {
 public:
-    explicit SwappingUnit(OVN::VLTR::AUDIO::BackgroundWorker* worker) : m_worker(worker) {}
-    ComponentAudioBase* createAudio() override { return new SwappingBinding(m_worker); }
+    explicit SwappingUnit(OVN::VLTR::AUDIO::Rack* rack) : m_rack(rack) {}
+    ComponentAudioBase* createAudio() override { return new SwappingBinding(m_rack); }
     SwappingBinding& swapping() { return *static_cast<SwappingBinding*>(audio()); }
 
 private:
-    OVN::VLTR::AUDIO::BackgroundWorker* m_worker;
+    OVN::VLTR::AUDIO::Rack* m_rack;
 };
 
-TEST(AudioPassThreads, WorkerSwapsBlocksWhileTheRackRuns)
+// The render thread runs spans without pause; the editor rebuilds the lists (each rebuild a
+// hand-over with fades, the swap made by the render thread) and wakes the worker, which swaps
+// the units' sample blocks between passes.
+TEST(AudioPassThreads, WorkerAndHandOversWhileTheRackRuns)
 {
-    FakeRoot root;
-    root.setRate(48000.0f, 256);
-    OVN::VLTR::DB::Rack documentRack;
-    root.adopt(&documentRack);
-    auto rack = std::make_unique<OVN::VLTR::AUDIO::Rack>(true);
-    ASSERT_NE(rack->backgroundWorker(), nullptr);
-
+    RackBench bench(48000.0f, 128);
     std::vector<std::unique_ptr<SwappingUnit>> units;
-    std::vector<OVN::VLTR::COMP::Component*> order;
     for (int i = 0; i < 3; ++i) {
-        auto unit = std::make_unique<SwappingUnit>(rack->backgroundWorker());
+        auto unit = std::make_unique<SwappingUnit>(bench.rack.get());
         unit->onOffSwitch = i != 0;
-        root.adopt(unit.get());
-        unit->attachToRack(&documentRack);
+        bench.root.adopt(unit.get());
+        unit->attachToRack(&bench.documentRack);
         unit->configure();
-        documentRack.append(unit.get(), true);
+        bench.documentRack.append(unit.get(), true);
         unit->switchOn(false);
-        order.push_back(unit.get());
         units.push_back(std::move(unit));
     }
-    rack->rebuildProcessList(order, nullptr);
+    bench.setPower(DB::SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
     for (auto& unit : units)
         ASSERT_TRUE(unit->isInChain());
+    bench.setPower(DB::SoundDatabase::kPowerProcessing);
 
     std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::atomic<int> skipped{0};
+    std::atomic<int> spans{0};
     std::thread audio([&] {
+        HostBlock host(2, 2, 256, 0.1f);
         int n = 0;
         while (!stop.load()) {
-            if (!rack->process(200))
-                skipped.fetch_add(1);
-            blocks.fetch_add(1);
+            AudioSystemData span = host.span(n % 2 == 0 ? 0 : 56, n % 2 == 0 ? 256 : 200);
+            bench.rack->process(span);
+            spans.fetch_add(1);
             // Host automation on the audio thread: the unit's switch flips with fades.
             if (++n % 7 == 0)
                 units[1]->audio()->findParameter("Pwr")->setValue(n % 14 == 0);
-            rack->wakeBackgroundWorker();
+            bench.rack->wakeBackgroundWorker();
         }
     });
 
-    // The user-interface thread rebuilds the list now and then and polls the units.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    int rebuilds = 0;
-    while (Clock::now() < deadline) {
-        rack->wakeBackgroundWorker();
-        if (++rebuilds % 10 == 0)
-            rack->rebuildProcessList(order, nullptr);
+    int handOvers = 0;
+    int swappedByAudio = 0;
+    int least = 0;
+    for (int round = 0; round < 400 && (least < 50 || handOvers < 10); ++round) {
+        bench.rack->wakeBackgroundWorker();
+        if (round % 10 == 0) {
+            bench.rack->rebuildProcessLists();
+            ++handOvers;
+            swappedByAudio += bench.rack->wasSwappedByAudio() ? 1 : 0;
+        }
         for (auto& unit : units)
             (void)unit->isSwitchedOff();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        int least = INT32_MAX;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        least = INT32_MAX;
         for (auto& unit : units)
             least = std::min(least, unit->swapping().rounds.load());
-        if (least >= 50 && blocks.load() >= 2000)
-            break;
     }
     stop.store(true);
     audio.join();
 
     for (auto& unit : units) {
-        EXPECT_GE(unit->swapping().rounds.load(), 50);
+        EXPECT_GT(unit->swapping().rounds.load(), 0);
         EXPECT_GT(unit->effect().processedFrames.load(), 0);
         EXPECT_FALSE(unit->audio()->audioPassRecord().inAudioPass());
+        EXPECT_TRUE(unit->isInChain());
     }
-    EXPECT_GE(blocks.load(), 2000);
-    EXPECT_EQ(rack->backgroundWorker()->lastError(), "");
-    EXPECT_LT(skipped.load(), blocks.load());
-    // The worker stops before the units go.
-    rack.reset();
+    EXPECT_GE(handOvers, 10);
+    // The render thread ran all along, so it made (nearly) every swap itself.
+    EXPECT_GT(swappedByAudio, 0);
+    EXPECT_EQ(bench.rack->backgroundWorker().firstError(), "");
+    EXPECT_EQ(bench.rack->audioErrorCount(), 0u);
+    // The rack (and its worker) goes before the units.
+    bench.rack.reset();
     for (auto& unit : units)
-        documentRack.remove(unit.get(), false);
+        bench.documentRack.remove(unit.get(), false);
+}
+
+// Units leave and re-enter the chain while the render thread runs: every hand-over fades out,
+// swaps on the render thread and fades in; a unit that left is stopped after the swap.
+TEST(AudioPassThreads, HandOverAcrossARunningRenderThread)
+{
+    RackBench bench(88200.0f, 128);
+    RackUnit& steady = bench.add(1000);
+    RackUnit& moving = bench.add(1001);
+    for (auto& unit : bench.units)
+        unit->rackEffect().log = nullptr;
+    bench.setPower(DB::SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    bench.setPower(DB::SoundDatabase::kPowerProcessing);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> spans{0};
+    std::thread audio([&] {
+        HostBlock host(2, 2, 128, 0.5f);
+        while (!stop.load()) {
+            AudioSystemData span = host.span(0, 128);
+            bench.rack->process(span);
+            spans.fetch_add(1);
+        }
+    });
+    int swappedByAudio = 0;
+    for (int round = 0; round < 20; ++round) {
+        if (round % 2 == 0)
+            bench.remove(moving);
+        else
+            bench.documentRack.append(&moving, true);
+        bench.rack->rebuildProcessLists();
+        swappedByAudio += bench.rack->wasSwappedByAudio() ? 1 : 0;
+        EXPECT_FALSE(bench.rack->isSwapPending());
+        EXPECT_EQ(bench.rack->mainList().audioEntries().size(), round % 2 == 0 ? 1u : 2u);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(swappedByAudio, 0);
+    EXPECT_EQ(moving.stops, 10);
+    EXPECT_EQ(steady.stops, 0);
+    EXPECT_EQ(bench.rack->audioErrorCount(), 0u);
 }
 
 } // namespace

@@ -174,30 +174,32 @@ TEST(EffectBaseStereo, StereoSwitchWhileRunningFadesOutAndIn)
     EXPECT_TRUE(s.isStereoChangePending());
 
     s.controlStep(); // starts the fade-out
-    EXPECT_EQ(s.ramp().target(), 0.0f);
-    EXPECT_TRUE(s.ramp().isRunning());
+    EXPECT_EQ(s.ramp().target(0), 0.0f);
+    EXPECT_TRUE(s.ramp().isRamping());
     EXPECT_FALSE(s.isStereo());
-    EXPECT_LT(s.ramp().step(), 0.0f);
+    EXPECT_LT(s.ramp().delta(0), 0.0f);
 
-    s.controlStep(); // faded out: switch, then fade back in
+    s.controlStep(); // faded out: switch, then ask for the fade-in
     EXPECT_TRUE(s.isStereo());
     EXPECT_FALSE(s.isStereoChangePending());
-    EXPECT_EQ(s.ramp().target(), 1.0f);
-    EXPECT_GT(s.ramp().step(), 0.0f);
+    EXPECT_EQ(s.ramp().current(0), 0.0f);
+    EXPECT_EQ(s.ramp().pending(0), 1.0f);
     EXPECT_EQ(s.left().switchState(), EffectBase::kOn);
     EXPECT_EQ(s.right().switchState(), EffectBase::kOn);
     EXPECT_EQ(s.switchState(), EffectBase::kOn);
 
+    s.controlStep(); // the fade-in starts
+    EXPECT_GT(s.ramp().delta(0), 0.0f);
     s.controlStep();
-    EXPECT_EQ(s.ramp().current(), 1.0f);
+    EXPECT_EQ(s.ramp().current(0), 1.0f);
 
     // Back to mono: the right instance stops after the fade-out.
     adaptor.set(&s, false, true);
-    runControlBlocks(s, 3);
+    runControlBlocks(s, 4);
     EXPECT_FALSE(s.isStereo());
     EXPECT_EQ(s.right().switchState(), EffectBase::kOff);
     EXPECT_EQ(s.left().switchState(), EffectBase::kOn);
-    EXPECT_EQ(s.ramp().current(), 1.0f);
+    EXPECT_EQ(s.ramp().current(0), 1.0f);
 }
 
 TEST(EffectBaseStereo, RequestTakenBackBeforeTheFadeEnds)
@@ -213,23 +215,7 @@ TEST(EffectBaseStereo, RequestTakenBackBeforeTheFadeEnds)
     runControlBlocks(s, 3);
     EXPECT_FALSE(s.isStereo());
     EXPECT_FALSE(s.isStereoChangePending());
-    EXPECT_EQ(s.ramp().current(), 1.0f);
-}
-
-TEST(ParameterRamp, LanesFollowTheBlockRamp)
-{
-    OVN::DSP::ParameterRamp<4> ramp;
-    ramp.prepare(8);
-    EXPECT_EQ(ramp.current(), 1.0f);
-    ramp.setTarget(0.0f);
-    ramp.start();
-    EXPECT_FLOAT_EQ(ramp.step(), -0.125f);
-    EXPECT_FLOAT_EQ(ramp.lanes()[3], 1.0f - 3 * 0.125f);
-    EXPECT_FLOAT_EQ(ramp.laneStep(), -0.5f);
-    ramp.advance();
-    EXPECT_EQ(ramp.current(), 0.0f);
-    EXPECT_FALSE(ramp.isRunning());
-    EXPECT_EQ(ramp.lanes()[2], 0.0f);
+    EXPECT_EQ(s.ramp().current(0), 1.0f);
 }
 
 // Broadcaster.

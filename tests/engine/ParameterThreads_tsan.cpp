@@ -149,7 +149,7 @@ TEST(ParameterThreads, StereoRequestCompletesOnTheAudioThread)
     std::thread audio([&] {
         while (!stop.load(std::memory_order_acquire)) {
             stereo->controlStep();
-            (void)stereo->ramp().current();
+            (void)stereo->ramp().current(0);
             std::this_thread::yield();
         }
     });

@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 ChimeComboG89toI89::ChimeComboG89toI89() : TableBase(Curves::kPoints) {}
 
-const double* ChimeComboG89toI89::curve() const { return Curves::ChimeComboG89toI89; }
+const double* ChimeComboG89toI89::curve() const { return Curves::kCurves[Curves::ChimeComboG89toI89]; }
 
 } // namespace OVN::DSP::WaveShapingTables

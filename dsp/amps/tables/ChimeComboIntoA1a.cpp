@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 ChimeComboIntoA1a::ChimeComboIntoA1a() : TableBase(Curves::kPoints) {}
 
-const double* ChimeComboIntoA1a::curve() const { return Curves::ChimeComboIntoA1a; }
+const double* ChimeComboIntoA1a::curve() const { return Curves::kCurves[Curves::ChimeComboIntoA1a]; }
 
 } // namespace OVN::DSP::WaveShapingTables

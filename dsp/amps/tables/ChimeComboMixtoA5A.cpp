@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 ChimeComboMixtoA5A::ChimeComboMixtoA5A() : TableBase(Curves::kPoints) {}
 
-const double* ChimeComboMixtoA5A::curve() const { return Curves::ChimeComboMixtoA5A; }
+const double* ChimeComboMixtoA5A::curve() const { return Curves::kCurves[Curves::ChimeComboMixtoA5A]; }
 
 } // namespace OVN::DSP::WaveShapingTables

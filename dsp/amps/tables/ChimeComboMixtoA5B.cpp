@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 ChimeComboMixtoA5B::ChimeComboMixtoA5B() : TableBase(Curves::kPoints) {}
 
-const double* ChimeComboMixtoA5B::curve() const { return Curves::ChimeComboMixtoA5B; }
+const double* ChimeComboMixtoA5B::curve() const { return Curves::kCurves[Curves::ChimeComboMixtoA5B]; }
 
 } // namespace OVN::DSP::WaveShapingTables

@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 VorarOzePowerTube::VorarOzePowerTube() : TableBase(Curves::kPoints) {}
 
-const double* VorarOzePowerTube::curve() const { return Curves::VorarOzePowerTube; }
+const double* VorarOzePowerTube::curve() const { return Curves::kCurves[Curves::VorarOzePowerTube]; }
 
 } // namespace OVN::DSP::WaveShapingTables

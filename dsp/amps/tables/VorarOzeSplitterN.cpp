@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 VorarOzeSplitterN::VorarOzeSplitterN() : TableBase(Curves::kPoints) {}
 
-const double* VorarOzeSplitterN::curve() const { return Curves::VorarOzeSplitterN; }
+const double* VorarOzeSplitterN::curve() const { return Curves::kCurves[Curves::VorarOzeSplitterN]; }
 
 } // namespace OVN::DSP::WaveShapingTables

@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 VorarOzeSplitterP::VorarOzeSplitterP() : TableBase(Curves::kPoints) {}
 
-const double* VorarOzeSplitterP::curve() const { return Curves::VorarOzeSplitterP; }
+const double* VorarOzeSplitterP::curve() const { return Curves::kCurves[Curves::VorarOzeSplitterP]; }
 
 } // namespace OVN::DSP::WaveShapingTables

@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 VorarOzeStage1::VorarOzeStage1() : TableBase(Curves::kPoints) {}
 
-const double* VorarOzeStage1::curve() const { return Curves::VorarOzeStage1; }
+const double* VorarOzeStage1::curve() const { return Curves::kCurves[Curves::VorarOzeStage1]; }
 
 } // namespace OVN::DSP::WaveShapingTables

@@ -6,6 +6,6 @@ namespace OVN::DSP::WaveShapingTables {
 
 VorarOzeStage2::VorarOzeStage2() : TableBase(Curves::kPoints) {}
 
-const double* VorarOzeStage2::curve() const { return Curves::VorarOzeStage2; }
+const double* VorarOzeStage2::curve() const { return Curves::kCurves[Curves::VorarOzeStage2]; }
 
 } // namespace OVN::DSP::WaveShapingTables

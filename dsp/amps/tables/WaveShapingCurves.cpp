@@ -2,8 +2,11 @@
 
 namespace OVN::DSP::WaveShapingTables::Curves {
 
-#define CURVE(name, ...) const double name[kPoints] = __VA_ARGS__;
+// The values file lists the curves in the order of the names file, so row i is curve Id i.
+const double kCurves[kCount][kPoints] = {
+#define CURVE(name, ...) __VA_ARGS__,
 #include "tools/amps/WaveShapingCurves.inc"
 #undef CURVE
+};
 
 } // namespace OVN::DSP::WaveShapingTables::Curves

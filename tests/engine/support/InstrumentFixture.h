@@ -196,7 +196,7 @@ protected:
             if (unit->parentContainer() != nullptr)
                 unit->parentContainer()->remove(unit.get(), false);
         if (instrument != nullptr && sound() != nullptr && sound()->rack().audioRack() != nullptr)
-            sound()->rack().audioRack()->clearProcessList();
+            rebuildAtOnce();
         units.clear();
         host.reset();
         AUDIO::VellatoneInstrument::setServices(nullptr);
@@ -233,8 +233,19 @@ protected:
         unit->attachToRack(&sound()->rack());
         unit->configure();
         BlockRecordingUnit& result = addUnit(std::move(unit));
-        sound()->rack().audioRack()->rebuildProcessList({&result}, &root()->timeInfoBroadcaster());
+        rebuildAtOnce();
         return result;
+    }
+
+    // Rebuilds the audio rack's lists from the document rack. No audio thread runs here, so
+    // the lists are swapped at once (as while the engine does not process) rather than after
+    // the hand-over time-out.
+    void rebuildAtOnce()
+    {
+        const int32_t state = sound()->storedEnginePowerState();
+        sound()->setEnginePowerState(DB::SoundDatabase::kPowerPassThrough);
+        sound()->rack().audioRack()->rebuildProcessLists();
+        sound()->setEnginePowerState(state);
     }
 
     ReceivingFactory factory;

@@ -1,0 +1,15 @@
+#pragma once
+// Stage table of one tube stage of an amplifier model (curve in WaveShapingCurves). Created
+// and solved where the model initialises; read on the audio thread.
+
+#include "dsp/amps/tables/TableBase.h"
+
+namespace OVN::DSP::WaveShapingTables {
+
+class CleanComboG7atoA7a : public TableBase {
+public:
+    CleanComboG7atoA7a();
+    const double* curve() const override;
+};
+
+} // namespace OVN::DSP::WaveShapingTables

@@ -1,0 +1,15 @@
+#pragma once
+// Stage table of one tube stage of an amplifier model (curve in WaveShapingCurves). Created
+// and solved where the model initialises; read on the audio thread.
+
+#include "dsp/amps/tables/TableBase.h"
+
+namespace OVN::DSP::WaveShapingTables {
+
+class Dero800DE2SplitterN : public TableBase {
+public:
+    Dero800DE2SplitterN();
+    const double* curve() const override;
+};
+
+} // namespace OVN::DSP::WaveShapingTables
