@@ -252,4 +252,52 @@ TEST(AudioPassThreads, HandOverAcrossARunningRenderThread)
     EXPECT_EQ(bench.rack->audioErrorCount(), 0u);
 }
 
+// Scheduling and cancelling while the worker serves and the render thread runs: once cancel
+// returned, the worker never touches the unit again.
+TEST(AudioPassThreads, CancelledUnitIsNeverServedAgain)
+{
+    RackBench bench(48000.0f, 128);
+    RackUnit& unit = bench.add(1000);
+    RackUnit& neighbour = bench.add(1001);
+    for (auto& u : bench.units)
+        u->rackEffect().log = nullptr;
+    std::atomic<bool> allowed{true};
+    std::atomic<int> violations{0};
+    unit.rackBinding().step = [&] {
+        if (!allowed.load())
+            violations.fetch_add(1);
+        return true; // keeps the worker busy with repeated passes
+    };
+    neighbour.rackBinding().step = [] { return false; };
+    bench.setPower(DB::SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        HostBlock host(2, 2, 128, 0.1f);
+        while (!stop.load()) {
+            AudioSystemData span = host.span(0, 128);
+            bench.rack->process(span);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        allowed.store(true);
+        bench.rack->scheduleBackgroundService(unit.audio());
+        bench.rack->wakeBackgroundWorker();
+        if (round % 10 == 0) {
+            // Now and then cancel only once the worker is at it.
+            const int before = unit.rackBinding().steps.load();
+            while (unit.rackBinding().steps.load() == before)
+                std::this_thread::yield();
+        }
+        bench.rack->cancelBackgroundService(unit.audio());
+        allowed.store(false);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_GT(unit.rackBinding().steps.load(), 0);
+    EXPECT_EQ(bench.rack->backgroundWorker().firstError(), "");
+}
+
 } // namespace

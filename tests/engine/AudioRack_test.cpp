@@ -54,6 +54,8 @@ TEST(AudioRackGainRamp, RampsAndConstantGains)
     EXPECT_TRUE(std::isnan(samples[2]));
 }
 
+std::vector<float> renderSpan(RackBench& bench, int32_t frames);
+
 // ---- internal blocks ----
 
 TEST(AudioRackBlocks, SpansAreCutIntoInternalBlocksWithControlPassesBetween)
@@ -132,6 +134,34 @@ TEST(AudioRackBlocks, ChainRunsOnTheSpanFramesOnly)
                 << c << " " << i;
     EXPECT_FLOAT_EQ(bench.rack->outputLevel(0), 0.125f);
     EXPECT_EQ(bench.services.transports.load(), 9);
+}
+
+// While another thread holds the rack (the editor swapping the lists), a span is silent: only
+// its own frames, also when it starts in the middle of the host block.
+TEST(AudioRackBlocks, BusyRackGivesASilentSpan)
+{
+    RackBench bench;
+    RackUnit& unit = bench.add();
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    HostBlock other(2, 3, 256, 0.5f);
+    std::atomic<bool> tried{false};
+    // The unit runs while this thread holds the rack; a render call from a second thread
+    // meanwhile finds it busy.
+    unit.rackEffect().duringProcess = [&] {
+        if (tried.exchange(true))
+            return;
+        std::thread render([&] {
+            AudioSystemData span = other.span(100, 60);
+            bench.rack->process(span);
+        });
+        render.join();
+    };
+    renderSpan(bench, 64);
+    ASSERT_TRUE(tried.load());
+    for (size_t c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_FLOAT_EQ(other.out[c][static_cast<size_t>(i)], i >= 100 && i < 160 ? 0.0f : 7.0f) << c << " " << i;
 }
 
 // ---- pass-through ----
@@ -304,6 +334,36 @@ TEST(AudioRackHandOver, FadeStretchesOverTheWholeSpan)
     renderSpan(bench, 64); // swaps
     editor.join();
     EXPECT_TRUE(bench.rack->wasSwappedByAudio());
+}
+
+// A host block split into two spans fades each span over its own frames; the counter falls
+// by the sum of both.
+TEST(AudioRackHandOver, SplitHostBlockFadesEachSpanOverItsOwnFrames)
+{
+    RackBench bench;
+    bench.add();
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    for (int i = 0; i < 8; ++i)
+        renderSpan(bench, 128);
+    bench.setPower(SoundDatabase::kPowerProcessing);
+    std::thread editor([&] { bench.rack->rebuildProcessLists(); });
+    while (!bench.rack->isSwapPending())
+        std::this_thread::yield();
+    HostBlock host(2, 2, 128, 1.0f);
+    AudioSystemData first = host.span(0, 50);
+    bench.rack->process(first);
+    AudioSystemData second = host.span(50, 78);
+    bench.rack->process(second);
+    EXPECT_EQ(bench.rack->fadeCounter(), 882 - 128);
+    const std::vector<float>& out = host.out[0];
+    EXPECT_NEAR(out[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(out[49], 832.0f / 882.0f, 1e-5f);
+    EXPECT_NEAR(out[50], 832.0f / 882.0f, 1e-5f);
+    EXPECT_NEAR(out[127], 754.0f / 882.0f, 1e-5f);
+    for (int i = 0; i < 16; ++i)
+        renderSpan(bench, 128);
+    editor.join();
 }
 
 // Without render calls the editor swaps after the time-out and arms a fade-in from 0.

@@ -49,6 +49,8 @@ public:
     std::atomic<bool> throwInProcess{false};
     std::atomic<bool> throwInControl{false};
     CallLog* log = nullptr;
+    // Called inside the process function when set (before it is set the unit must not run).
+    std::function<void()> duringProcess;
 };
 
 class RackBinding : public OVN::VLTR::COMP::ComponentAudio<RackEffect>, public AUDIO::BackgroundService {
@@ -86,6 +88,8 @@ public:
         auto* e = static_cast<RackEffect*>(effect);
         if (e->log != nullptr)
             e->log->add(frames);
+        if (e->duringProcess)
+            e->duringProcess();
         if (e->throwInProcess.load())
             throw std::runtime_error("unit failed");
         const float scale = e->scale.load();
