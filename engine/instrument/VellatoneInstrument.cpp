@@ -85,14 +85,15 @@ bool VellatoneInstrument::SetEditBufferSoundInfoCmd::execute(bool, int)
 
 // ---- construction
 
-VellatoneInstrument::VellatoneInstrument(OVN::AB::InterfaceBase* owner) : IInstrument(owner, kHostParameterCount)
+VellatoneInstrument::VellatoneInstrument(OVN::AB::InterfaceBase* owner)
+    : IInstrument(owner, kHostParameterCount), m_rackServices(*this)
 {
     std::lock_guard lock(g_liveMutex);
     liveInstruments().insert(this);
 }
 
 VellatoneInstrument::VellatoneInstrument(PM::UndoSubscriber* undoSubscriber)
-    : IInstrument(nullptr, kHostParameterCount), m_undoSubscriber(undoSubscriber)
+    : IInstrument(nullptr, kHostParameterCount), m_undoSubscriber(undoSubscriber), m_rackServices(*this)
 {
     std::lock_guard lock(g_liveMutex);
     liveInstruments().insert(this);
@@ -140,10 +141,24 @@ bool VellatoneInstrument::initialize()
     initializeDatabase(this);
     DB::Database* root = database();
     DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
+<<<<<<< HEAD
     // The document rack runs its units through an audio rack; one with a background worker
     // when the document did not bring its own.
     if (sound != nullptr && sound->rack().audioRack() == nullptr)
         sound->rack().setAudioRack(std::make_unique<Rack>(&sound->rack()));
+=======
+    // The document rack runs its units through an audio rack; the instrument gives it one when
+    // the document did not bring its own, and serves its end-of-block duties.
+    if (sound != nullptr && sound->rack().audioRack() == nullptr) {
+        auto rack = std::make_unique<Rack>(&sound->rack());
+        rack->setHost(root);
+        sound->rack().setAudioRack(std::move(rack));
+    }
+    if (Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr) {
+        rack->setServices(&m_rackServices);
+        rack->prepare(double(root->sampleRate()), root->blockSize());
+    }
+>>>>>>> h27-instrument
 
     if (InstrumentServices* services = g_services.load()) {
         const std::string rackFolder = services->rackPresetsFolder();
@@ -201,6 +216,10 @@ void VellatoneInstrument::stopSteps()
     }
     if (m_initialized) {
         try {
+            // A rack that outlives this instrument must not call back into it.
+            DB::SoundDatabase* sound = soundDatabase();
+            if (Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr)
+                rack->setServices(nullptr);
             destroyDatabase();
         } catch (...) {
         }
@@ -371,8 +390,8 @@ void VellatoneInstrument::setSampleRate(uint32_t rate)
     const uint32_t hostRate = m_interface != nullptr ? m_interface->hostSampleRate() : rate;
     auto isNative = [](uint32_t r) { return r >= kNativeRateLow && r <= kNativeRateHigh; };
     const bool native = isNative(rate);
-    if (native && root != nullptr)
-        root->setSampleRate(float(rate), kInternalBlockSize);
+    if (native)
+        applyRackRate(rate);
     // A rate outside the rack's range asks for a conversion. A converted rate is checked
     // against the host's rate too: a ratio asked for an earlier host rate must not stay (a
     // host that now runs at the rack's own rate gets the rack unconverted). Asking for the
@@ -391,12 +410,24 @@ void VellatoneInstrument::setSampleRate(uint32_t rate)
             upFactor = uint32_t(up);
         }
         // Without conversion the rack runs at the rate it was given.
-        if (upFactor == down && !native && root != nullptr)
-            root->setSampleRate(float(rate), kInternalBlockSize);
+        if (upFactor == down && !native)
+            applyRackRate(rate);
         if (m_interface != nullptr)
             m_interface->setConversionRatio(down, upFactor);
     }
     s_hostSampleRate.store(hostRate, std::memory_order_relaxed);
+}
+
+void VellatoneInstrument::applyRackRate(uint32_t rate)
+{
+    DB::Database* root = database();
+    if (root == nullptr)
+        return;
+    root->setSampleRate(float(rate), kInternalBlockSize);
+    // The audio rack's buses follow (the interface holds the engine: no span runs).
+    DB::SoundDatabase* sound = root->soundDatabase();
+    if (Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr)
+        rack->prepare(double(rate), kInternalBlockSize);
 }
 
 // ---- audio thread
@@ -661,7 +692,7 @@ void VellatoneInstrument::postEvent(const InstrumentEventRecord& record)
     if (!m_initialized)
         return;
     // A full queue drops the record: the poster never waits for the audio thread.
-    (void)m_instrumentEvents.bounded_push(record);
+    (void)m_instrumentEvents.push(record);
 }
 
 void VellatoneInstrument::drainEvents()

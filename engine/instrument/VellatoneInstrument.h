@@ -8,15 +8,15 @@
 // thread. `postEvent` may be called from any thread.
 
 #include "engine/ab/IInstrument.h"
+#include "engine/audio/RackServices.h"
 #include "engine/database/DatabaseCreator.h"
 #include "engine/database/DatabaseServices.h"
 #include "engine/dsp/TimeInfoRecord.h"
 #include "engine/instrument/BrowserManager.h"
 #include "engine/instrument/InstrumentEvent.h"
+#include "engine/instrument/InstrumentEventQueue.h"
 #include "sound/info/VTSoundInfo.h"
 #include "sound/undo/UndoCommand.h"
-
-#include <boost/lockfree/queue.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -53,7 +53,7 @@ public:
     // Host parameter slots of the host-automation database.
     static constexpr uint32_t kHostParameterCount = 512;
     // Capacity of the instrument event queue.
-    static constexpr size_t kEventQueueCapacity = 256;
+    static constexpr size_t kEventQueueCapacity = InstrumentEventQueue::kCapacity;
     // Rates the rack runs at directly; other host rates are converted by a power of two.
     static constexpr uint32_t kNativeRateLow = 88200;
     static constexpr uint32_t kNativeRateHigh = 176399;
@@ -190,8 +190,6 @@ protected:
     virtual void renderSpan(OVN::VLTR::COMP::AudioSystemData& span);
 
 private:
-    using EventQueue = boost::lockfree::queue<InstrumentEventRecord, boost::lockfree::capacity<kEventQueueCapacity>>;
-
     // The main input, side-chain or main output as handed to the rack: up to two channels.
     struct Channels {
         float* pointers[2] = {nullptr, nullptr};
@@ -199,7 +197,19 @@ private:
         float* const* array() const { return count > 0 ? pointers : nullptr; }
     };
 
+    // What the audio rack asks of the instrument at the end of each internal block.
+    class InstrumentRackServices : public RackServices {
+    public:
+        explicit InstrumentRackServices(VellatoneInstrument& instrument) : m_instrument(instrument) {}
+        void drainInstrumentEvents() override { m_instrument.drainEvents(); }
+
+    private:
+        VellatoneInstrument& m_instrument;
+    };
+
     void stopSteps();
+    // The root database and the audio rack at the rack's rate with 128-frame internal blocks.
+    void applyRackRate(uint32_t rate);
     // Every unit of the rack, depth first; returns early when fn returns false.
     template <class Fn>
     void forEachUnit(Fn&& fn) const;
@@ -214,9 +224,10 @@ private:
     PM::UndoSubscriber* undoSubscriber();
 
     PM::UndoSubscriber* m_undoSubscriber = nullptr;
+    InstrumentRackServices m_rackServices;
     std::recursive_mutex m_soundInfoMutex;
     std::map<uintptr_t, SoundInfoListener> m_soundInfoListeners;
-    EventQueue m_instrumentEvents;
+    InstrumentEventQueue m_instrumentEvents;
     std::atomic<bool> m_publishHostTime{true};
     std::atomic<bool> m_initialized{false};
     std::atomic<int32_t> m_framesNotProcessed{0};

@@ -201,7 +201,7 @@ protected:
         }
         // The lists must not outlive the units they call.
         if (instrument != nullptr && sound() != nullptr && sound()->rack().audioRack() != nullptr)
-            sound()->rack().audioRack()->rebuildProcessLists();
+            rebuildAtOnce();
         units.clear();
         host.reset();
         AUDIO::VellatoneInstrument::setServices(nullptr);
@@ -238,11 +238,19 @@ protected:
         unit->attachToRack(&sound()->rack());
         unit->configure();
         BlockRecordingUnit& result = addUnit(std::move(unit));
-        AUDIO::Rack* audio = sound()->rack().audioRack();
-        audio->setHost(root());
-        audio->prepare(root()->sampleRate(), 128);
-        audio->rebuildProcessLists();
+        rebuildAtOnce();
         return result;
+    }
+
+    // Rebuilds the audio rack's lists from the document rack. No audio thread runs here, so
+    // the lists are swapped at once (as while the engine does not process) rather than after
+    // the hand-over time-out.
+    void rebuildAtOnce()
+    {
+        const int32_t state = sound()->storedEnginePowerState();
+        sound()->setEnginePowerState(DB::SoundDatabase::kPowerPassThrough);
+        sound()->rack().audioRack()->rebuildProcessLists();
+        sound()->setEnginePowerState(state);
     }
 
     ReceivingFactory factory;
