@@ -141,12 +141,6 @@ bool VellatoneInstrument::initialize()
     initializeDatabase(this);
     DB::Database* root = database();
     DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
-<<<<<<< HEAD
-    // The document rack runs its units through an audio rack; one with a background worker
-    // when the document did not bring its own.
-    if (sound != nullptr && sound->rack().audioRack() == nullptr)
-        sound->rack().setAudioRack(std::make_unique<Rack>(&sound->rack()));
-=======
     // The document rack runs its units through an audio rack; the instrument gives it one when
     // the document did not bring its own, and serves its end-of-block duties.
     if (sound != nullptr && sound->rack().audioRack() == nullptr) {
@@ -158,7 +152,6 @@ bool VellatoneInstrument::initialize()
         rack->setServices(&m_rackServices);
         rack->prepare(double(root->sampleRate()), root->blockSize());
     }
->>>>>>> h27-instrument
 
     if (InstrumentServices* services = g_services.load()) {
         const std::string rackFolder = services->rackPresetsFolder();

@@ -7,7 +7,7 @@
 #include "components/amps/AmpXmlSearch.h"
 #include "components/amps/ChimeCombo.h"
 #include "components/amps/ChimeComboAU.h"
-#include "engine/audio/Rack.h"
+#include "engine/audio/ProcessList.h"
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/comp/ComponentDescriptor.h"
 #include "engine/comp/PlaceholderComponent.h"
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -327,14 +328,18 @@ struct Jump {
     float value;
 };
 
-// Runs the unit alone in a rack on a thread of its own in the processing float mode: the
-// input on both sides of the pair, parameter jumps applied (as automation would) before the
-// block that starts at their frame. Returns the interleaved stereo output.
+// Runs the unit alone in a process list, the compiled form of a rack chain, on a thread of
+// its own in the processing float mode: the input on both sides of the pair, parameter jumps
+// applied (as automation would) before the block that starts at their frame. Returns the
+// interleaved stereo output.
 std::vector<float> renderInRack(ChimeUnit& chime, const std::vector<float>& input, const std::vector<Jump>& jumps,
                                 bool& flushToZero, const std::function<void()>& afterBuild = {})
 {
-    OVN::VLTR::AUDIO::Rack rack(false);
-    rack.rebuildProcessList({chime.unit.get()}, nullptr);
+    std::array<std::vector<float>, 2> buffers{std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    SignalRecord main;
+    main.buffers = {buffers[0].data(), buffers[1].data()};
+    OVN::VLTR::AUDIO::ProcessList list;
+    list.build({chime.unit.get()}, nullptr, main);
     if (afterBuild)
         afterBuild();
     chime.unit->switchOn(false);
@@ -346,14 +351,14 @@ std::vector<float> renderInRack(ChimeUnit& chime, const std::vector<float>& inpu
 #else
         flushToZero = true;
 #endif
-        const SignalRecord& main = rack.mainRecord();
         size_t next = 0;
         for (size_t pos = 0; pos + kBlock <= input.size(); pos += kBlock) {
             for (; next < jumps.size() && jumps[next].frame <= pos; ++next)
                 chime.parameter(jumps[next].id)->setValue(jumps[next].value);
             std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(pos), kBlock, main.buffers[0]);
             std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(pos), kBlock, main.buffers[1]);
-            rack.process(kBlock);
+            list.runAudio(kBlock);
+            list.runControl();
             for (int i = 0; i < kBlock; ++i) {
                 out[2 * (pos + i)] = main.buffers[0][i];
                 out[2 * (pos + i) + 1] = main.buffers[1][i];
@@ -361,7 +366,8 @@ std::vector<float> renderInRack(ChimeUnit& chime, const std::vector<float>& inpu
         }
     });
     audio.join();
-    rack.clearProcessList();
+    list.clearAudioStartedMarks();
+    list.clear();
     return out;
 }
 
