@@ -2,6 +2,7 @@
 
 #include "components/amps/AmpDisplayText.h"
 #include "components/amps/AmpXmlSearch.h"
+#include "engine/tools/LookupHelpers.h"
 
 namespace OVN::VLTR::COMP {
 
@@ -12,14 +13,8 @@ constexpr const char* kVoicingId = "V5M";
 // The first child element of parent with that name; null when there is none.
 OVN::XML::Node childNamed(OVN::XML::Node parent, const char* name)
 {
-    OVN::XML::Node child = parent;
-    if (!child.toFirstChildElement())
-        return {};
-    do {
-        if (child.hasName(name))
-            return child;
-    } while (child.toNextElement());
-    return {};
+    OVN::XML::Node found;
+    return OVN::GP::XML::findChildElement(name, parent, found) ? found : OVN::XML::Node{};
 }
 
 } // namespace

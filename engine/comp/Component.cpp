@@ -16,6 +16,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 #include "platform/xml/XmlValues.h"
+#include "engine/tools/LookupHelpers.h"
 
 #include <stdexcept>
 
@@ -37,14 +38,8 @@ constexpr int32_t kExtraChunkVersion = 1;
 
 OVN::XML::Node findChild(OVN::XML::Node parent, const char* name)
 {
-    OVN::XML::Node child = parent;
-    if (!child.toFirstChildElement())
-        return {};
-    do {
-        if (child.hasName(name))
-            return child;
-    } while (child.toNextElement());
-    return {};
+    OVN::XML::Node found;
+    return OVN::GP::XML::findChildElement(name, parent, found) ? found : OVN::XML::Node{};
 }
 
 std::string decimal(int32_t value)

@@ -20,6 +20,7 @@
 #include "platform/Stream.h"
 #include "platform/xml/Node.h"
 #include "platform/xml/XmlValues.h"
+#include "engine/tools/LookupHelpers.h"
 
 #include <cmath>
 
@@ -41,14 +42,8 @@ constexpr int32_t kEntryBlockVersionUtf16 = 2;
 // The first child element of parent with that name; a null node when there is none.
 OVN::XML::Node findChild(OVN::XML::Node parent, const char* name)
 {
-    OVN::XML::Node child = parent;
-    if (!child.toFirstChildElement())
-        return {};
-    do {
-        if (child.hasName(name))
-            return child;
-    } while (child.toNextElement());
-    return {};
+    OVN::XML::Node found;
+    return OVN::GP::XML::findChildElement(name, parent, found) ? found : OVN::XML::Node{};
 }
 
 const char* flagText(bool on)

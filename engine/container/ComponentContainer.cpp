@@ -13,6 +13,7 @@
 #include "engine/database/RememberComponent.h"
 #include "platform/xml/XmlValues.h"
 #include "sound/undo/UndoTransactionScope.h"
+#include "engine/tools/LookupHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,14 +64,8 @@ private:
 
 OVN::XML::Node firstChildNamed(OVN::XML::Node parent, const char* name)
 {
-    OVN::XML::Node child = parent;
-    if (!child.toFirstChildElement())
-        return {};
-    do {
-        if (child.hasName(name))
-            return child;
-    } while (child.toNextElement());
-    return {};
+    OVN::XML::Node found;
+    return OVN::GP::XML::findChildElement(name, parent, found) ? found : OVN::XML::Node{};
 }
 
 // Depth first from the node itself: the node, its first child, then its next sibling.
