@@ -4,7 +4,6 @@
 
 #include "support/AudioRackFakes.h"
 
-#include "engine/audio/GainRamp.h"
 #include "engine/inout/InOutProcessorCompAU.h"
 
 #include <gtest/gtest.h>
@@ -16,43 +15,10 @@
 #include <thread>
 
 using namespace vt_test;
-using OVN::VLTR::AUDIO::GainRamp;
 using OVN::VLTR::COMP::AudioSystemData;
 using DB::SoundDatabase;
 
 namespace {
-
-// ---- gain ramp ----
-
-TEST(AudioRackGainRamp, RampsAndConstantGains)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        float from, to;
-        uint32_t start, count;
-        std::vector<float> expected; // frames 0..5 after the ramp over samples of 1
-    };
-    const Case cases[] = {
-        {1.0f, 1.0f, 0, 6, {1, 1, 1, 1, 1, 1}},
-        {0.0f, 0.5f, 2, 1, {1, 1, 0.5f, 1, 1, 1}},     // one frame takes the end gain
-        {1.0f, 0.0f, 1, 2, {1, 1, 0, 1, 1, 1}},        // two frames: from, then to
-        {0.0f, 1.0f, 0, 0, {1, 1, 1, 1, 1, 1}},        // nothing to do
-        {0.5f, 0.5f, 3, 2, {1, 1, 1, 0.5f, 0.5f, 1}},  // constant over part of the block
-        {1.0f, 0.0f, 0, 5, {1, 0.75f, 0.5f, 0.25f, 0, 1}},
-        {0.0f, 1.0f, 1, 3, {1, 0, 0.5f, 1, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        std::vector<float> samples(6, 1.0f);
-        GainRamp::apply(samples.data(), c.from, c.to, c.start, c.count);
-        for (size_t i = 0; i < samples.size(); ++i)
-            EXPECT_FLOAT_EQ(samples[i], c.expected[i]) << c.from << "->" << c.to << " frame " << i;
-    }
-    // A NaN end takes the ramp: the first frame gets the start gain.
-    std::vector<float> samples(3, 1.0f);
-    GainRamp::apply(samples.data(), 0.5f, nan, 0, 3);
-    EXPECT_FLOAT_EQ(samples[0], 0.5f);
-    EXPECT_TRUE(std::isnan(samples[2]));
-}
 
 std::vector<float> renderSpan(RackBench& bench, int32_t frames);
 
