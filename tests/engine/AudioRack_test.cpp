@@ -409,6 +409,31 @@ TEST(AudioRackHandOver, RebuildDuringFadeInRestartsTheFadeOut)
     EXPECT_TRUE(bench.rack->wasSwappedByAudio());
 }
 
+// Every unit of a rebuilt list is told again, so a unit learns about a neighbour that left.
+TEST(AudioRackHandOver, EveryUnitOfTheNewListIsToldAfterEachRebuild)
+{
+    RackBench bench;
+    RackUnit& amp = bench.add(1000);
+    RackUnit& cabinet = bench.add(2000);
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 1);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+
+    bench.remove(cabinet);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 2);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+    EXPECT_FALSE(cabinet.isInChain());
+    EXPECT_TRUE(amp.isInChain());
+
+    RackUnit& added = bench.add(3000);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 3);
+    EXPECT_EQ(added.rackBinding().links.load(), 1);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+}
+
 // ---- global effects ----
 
 TEST(AudioRackGlobalEffects, ContainerGetsItsOwnListRebuiltOnlyWhenChanged)
