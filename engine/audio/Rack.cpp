@@ -368,10 +368,11 @@ void Rack::applyHandOverFade(const AudioSystemData& span, int32_t offset, int32_
 
 void Rack::clearHostAutomationSlots()
 {
-    // HOST-AUTOMATION SLOTS: the host-automation database reads its slot table on the audio
-    // thread without a lock, so its 512 slot bindings must be dropped here, before the chain
-    // changes, and rebuilt after the swap (restoreHostAutomationSlots). It offers no call that
-    // drops them yet; call it here once it does.
+    // The host-automation database reads its slot table on the audio thread without a lock:
+    // its slot bindings are dropped before the chain changes, so that no host value reaches a
+    // unit on its way out, and rebuilt after the swap (restoreHostAutomationSlots).
+    if (OVN::VLTR::DB::HostAutomationDatabase* automation = OVN::VLTR::DB::HostAutomationDatabase::forRoot(m_host))
+        automation->clearSlots();
 }
 
 void Rack::restoreHostAutomationSlots()

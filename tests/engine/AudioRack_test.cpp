@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <future>
 #include <limits>
 #include <thread>
@@ -432,6 +433,75 @@ TEST(AudioRackHandOver, EveryUnitOfTheNewListIsToldAfterEachRebuild)
     EXPECT_EQ(amp.rackBinding().links.load(), 3);
     EXPECT_EQ(added.rackBinding().links.load(), 1);
     EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+}
+
+// A slot table that binds the units of one rack when it is rebuilt.
+class RackSlotTable : public DB::HostAutomationDatabase {
+public:
+    void rebuild() override
+    {
+        clearSlots();
+        for (OVN::VLTR::COMP::Component* unit = rack->first(); unit != nullptr; unit = unit->next())
+            bindComponent(unit);
+        rebuilds.fetch_add(1);
+    }
+    DB::Rack* rack = nullptr;
+    std::atomic<int> rebuilds{0};
+};
+
+RackSlotTable* g_slotTable = nullptr;
+
+// No host value reaches the chain while it changes: the slot bindings are dropped before the
+// fade-out starts and bound again once the new chain runs.
+TEST(AudioRackHandOver, HostAutomationSlotsAreEmptyDuringTheSwap)
+{
+    RackBench bench;
+    RackSlotTable slots;
+    slots.rack = &bench.documentRack;
+    bench.root.adopt(&slots);
+    g_slotTable = &slots;
+    DB::HostAutomationDatabase::setRootLookup([](DB::Database*) -> DB::HostAutomationDatabase* { return g_slotTable; });
+
+    // Units entering the rack get their slots from the table.
+    RackUnit& leaving = bench.add();
+    RackUnit& staying = bench.add();
+    slots.rebuild();
+    OVN::VLTR::COMP::ParameterBase* const gain = staying.audio()->findParameter("G");
+    ASSERT_NE(gain, nullptr);
+    const int32_t slot = gain->hostIndex();
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(slots.boundParameter(slot), gain);
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(slots.boundParameter(slot), gain);
+    for (int i = 0; i < 8; ++i)
+        renderSpan(bench, 128);
+
+    bench.remove(leaving);
+    bench.setPower(SoundDatabase::kPowerProcessing);
+    const int rebuildsBefore = slots.rebuilds.load();
+    std::thread editor([&] { bench.rack->rebuildProcessLists(); });
+    while (!bench.rack->isSwapPending())
+        std::this_thread::yield();
+    // Fading out, then swapping at the start of the eighth span: every slot is empty.
+    for (int span = 0; span < 7; ++span) {
+        for (int32_t s = 0; s < DB::HostAutomationDatabase::slotCount; ++s)
+            ASSERT_EQ(slots.boundParameter(s), nullptr) << "span " << span << " slot " << s;
+        renderSpan(bench, 128);
+    }
+    ASSERT_TRUE(bench.rack->isSwapPending());
+    EXPECT_EQ(slots.boundParameter(slot), nullptr);
+    EXPECT_EQ(slots.rebuilds.load(), rebuildsBefore);
+    for (int span = 0; span < 8; ++span)
+        renderSpan(bench, 128);
+    editor.join();
+    EXPECT_TRUE(bench.rack->wasSwappedByAudio());
+    // Bound again after the swap, to the unit that stayed only.
+    EXPECT_EQ(slots.rebuilds.load(), rebuildsBefore + 1);
+    EXPECT_EQ(slots.boundParameter(slot), gain);
+    EXPECT_EQ(slots.boundParameter(leaving.audio()->findParameter("G")->hostIndex()), nullptr);
+
+    g_slotTable = nullptr;
 }
 
 // ---- global effects ----
