@@ -64,6 +64,46 @@ void clamp(float* p, uint32_t n, float limit) {
         *p = std::clamp(*p, -limit, limit);
 }
 
+// Constant gain: a scalar head up to a 16-byte boundary, aligned vectors sixteen frames per
+// turn, then unaligned groups of eight, then a scalar tail. Same results as the scalar loop.
+void scaleConstant(float* p, uint32_t n, float gain) {
+    for (; n > 0 && !isVectorAligned(p); --n, ++p)
+        *p *= gain;
+#if defined(__SSE__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; n >= 16; n -= 16, p += 16) {
+        _mm_store_ps(p, _mm_mul_ps(_mm_load_ps(p), g));
+        _mm_store_ps(p + 4, _mm_mul_ps(_mm_load_ps(p + 4), g));
+        _mm_store_ps(p + 8, _mm_mul_ps(_mm_load_ps(p + 8), g));
+        _mm_store_ps(p + 12, _mm_mul_ps(_mm_load_ps(p + 12), g));
+    }
+    for (; n >= 8; n -= 8, p += 8) {
+        _mm_storeu_ps(p, _mm_mul_ps(_mm_loadu_ps(p), g));
+        _mm_storeu_ps(p + 4, _mm_mul_ps(_mm_loadu_ps(p + 4), g));
+    }
+#endif
+    for (; n > 0; --n, ++p)
+        *p *= gain;
+}
+
+// Linear ramp: the gain advances by repeated addition frame by frame, four frames per turn.
+void scaleRamp(float* p, uint32_t n, float gain, float step) {
+    for (; n >= 4; n -= 4, p += 4) {
+        p[0] *= gain;
+        gain += step;
+        p[1] *= gain;
+        gain += step;
+        p[2] *= gain;
+        gain += step;
+        p[3] *= gain;
+        gain += step;
+    }
+    for (; n > 0; --n, ++p) {
+        *p *= gain;
+        gain += step;
+    }
+}
+
 // Stored samples are read in runs of this many, so a channel without buffer can be skipped.
 constexpr uint32_t kSkipRun = 256;
 // Samples gathered per step from a storage that cannot tell its size.
@@ -128,6 +168,35 @@ void AudioBlock::clip(uint32_t start, uint32_t count, float limit) {
             state.cachedPeak = std::min(state.cachedPeak, limit);
         else
             state.peakValid = false;
+    }
+}
+
+void AudioBlock::applyGainRamp(float from, float to, uint32_t start, uint32_t count, uint32_t channel) {
+    ChannelState& state = m_states[channel];
+    float* samples = m_channels[channel] + start;
+    // Written as a negated equality so that a NaN on either side takes the ramp.
+    const bool constant = !(from != to) || count == 1;
+    if (!constant) {
+        ++state.useCount;
+        if (count > 0) {
+            const float divisor = count >= 3 ? static_cast<float>(count - 1) : 1.0f;
+            scaleRamp(samples, count, from, (to - from) / divisor);
+        }
+        --state.useCount;
+        state.peakValid = false;
+        return;
+    }
+    if (to == 1.0f)
+        return;
+    const bool peakWasValid = state.peakValid;
+    const int32_t usersBefore = state.useCount++;
+    scaleConstant(samples, count, to);
+    --state.useCount;
+    state.peakValid = false;
+    // Only the channel's sole writer, scaling the whole block, may keep the cached peak.
+    if (start == 0 && count == m_frameCount && peakWasValid && usersBefore == 0) {
+        state.cachedPeak *= std::fabs(to);
+        state.peakValid = true;
     }
 }
 

@@ -36,6 +36,15 @@ public:
     // [-limit, limit]. A full-block clip by the only writer keeps the cached peak valid
     // (lowered to the limit); anything else invalidates it.
     void clip(uint32_t start, uint32_t count, float limit);
+    // Multiplies frames [start, start + count) of one channel by a gain moving linearly from
+    // `from` to `to` (fades, gain changes). With from != to (a NaN counts as different) and
+    // count != 1 the gain advances by (to - from) / (count - 1) per frame (one whole step for
+    // two frames) by repeated addition: the first frame gets `from`, the last one, up to
+    // rounding, `to`. Otherwise every frame is multiplied by `to`; a gain of exactly 1 touches
+    // nothing. The cached peak stays valid (scaled) only for a constant gain over the whole
+    // block by the channel's only writer. The caller guarantees the channel has a buffer of at
+    // least start + count frames.
+    void applyGainRamp(float from, float to, uint32_t start, uint32_t count, uint32_t channel);
     // Moves the channel pointers forward by `frames` (processing a host block in parts).
     void advance(uint32_t frames);
     // Undoes every advance: pointers back to their buffer starts, capacity regained.

@@ -109,6 +109,13 @@ bool InterfaceBase::start() {
     m_instrument->setSampleRate(m_internalRate);
     m_instrument->audioStarted();
     m_started = true;
+    if (m_ratioPending) {
+        // Runs the instrument at the ratio it asked for; the negotiation sets the running
+        // flag itself (and leaves it clear when it finds no usable rate).
+        m_ratioPending = false;
+        setHostSampleRate(m_hostRate);
+        return true;
+    }
     m_running.store(true, std::memory_order_release);
     return true;
 }
@@ -305,6 +312,7 @@ void InterfaceBase::setConversionRatio(uint32_t denominator, uint32_t numerator)
         m_ratioRequested = true;
         m_ratioNumerator = denominator == numerator ? 1 : numerator;
         m_ratioDenominator = denominator == numerator ? 1 : denominator;
+        m_ratioPending = !m_started;
     }
     if (m_started)
         setHostSampleRate(m_hostRate);

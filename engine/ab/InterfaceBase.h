@@ -74,8 +74,9 @@ public:
     InterfaceBase(const InterfaceBase&) = delete;
     InterfaceBase& operator=(const InterfaceBase&) = delete;
 
-    // Initialises the instrument, configures the blocks and starts the engine; false without an
-    // instrument or when it refuses to initialise.
+    // Initialises the instrument, configures the blocks and starts the engine, at the ratio
+    // the instrument asked for meanwhile; false without an instrument or when it refuses to
+    // initialise.
     virtual bool start();
     // Stops the engine, shuts the instrument down and deletes it; a later start needs a newly
     // attached instrument.
@@ -133,6 +134,7 @@ public:
 
     // Rate negotiation (main thread).
     void setHostSampleRate(uint32_t rate);
+    // Before start the request is only stored; start negotiates it.
     void setConversionRatio(uint32_t denominator, uint32_t numerator);
     bool isSampleRateSupported(uint32_t rate);
     // The first rate derived from `rate` that the instrument supports, with its ratio; 0 for none.
@@ -232,6 +234,10 @@ protected:
     bool m_ratioRequested = false;
     uint32_t m_ratioNumerator = 1;
     uint32_t m_ratioDenominator = 1;
+    // A ratio asked for before start (the instrument asks from the setSampleRate that start
+    // calls): start negotiates it, since a host that keeps the default rate never changes its
+    // rate and so never renegotiates.
+    bool m_ratioPending = false;
     bool m_conversionActive = false;
     float m_smoothedLoad = 0.0f;
     float m_lastLoad = 0.0f;

@@ -1,7 +1,6 @@
 #include "engine/audio/Rack.h"
 
 #include "engine/audio/BackgroundService.h"
-#include "engine/audio/GainRamp.h"
 #include "engine/comp/AudioSystemData.h"
 #include "engine/comp/Component.h"
 #include "engine/comp/ComponentAudioBase.h"
@@ -345,10 +344,21 @@ void Rack::applyHandOverFade(const AudioSystemData& span, int32_t offset, int32_
             from = 1.0f - static_cast<float>(-counter) / length;
             to = 1.0f - static_cast<float>(-next) / length;
         }
-        if (span.outputs != nullptr)
-            for (int32_t c = 0; c < span.outputCount; ++c)
-                if (float* out = span.outputs[c])
-                    GainRamp::apply(out, from, to, static_cast<uint32_t>(offset), static_cast<uint32_t>(frames));
+        if (span.outputs != nullptr && span.outputCount > 0) {
+            // A block holds a bounded number of channels: wider hosts are bound in groups.
+            const auto total = static_cast<uint32_t>(span.outputCount);
+            for (uint32_t first = 0; first < total; first += OVN::AB::kMaxBlockChannels) {
+                const uint32_t channels = std::min(total - first, OVN::AB::kMaxBlockChannels);
+                // Capacity 0: the block takes the channel count without allocating buffers.
+                m_fadeBlock.allocate(channels, 0);
+                m_fadeBlock.bindHost(span.outputs + first, static_cast<uint32_t>(offset + frames), false);
+                for (uint32_t c = 0; c < channels; ++c)
+                    if (m_fadeBlock.channel(c) != nullptr)
+                        m_fadeBlock.applyGainRamp(from, to, static_cast<uint32_t>(offset),
+                                                  static_cast<uint32_t>(frames), c);
+                m_fadeBlock.detach();
+            }
+        }
     }
     // The editor may have armed a new fade-out meanwhile; that value stays.
     m_fadeCounter.compare_exchange_strong(counter, next);
@@ -358,10 +368,11 @@ void Rack::applyHandOverFade(const AudioSystemData& span, int32_t offset, int32_
 
 void Rack::clearHostAutomationSlots()
 {
-    // HOST-AUTOMATION SLOTS: the host-automation database reads its slot table on the audio
-    // thread without a lock, so its 512 slot bindings must be dropped here, before the chain
-    // changes, and rebuilt after the swap (restoreHostAutomationSlots). It offers no call that
-    // drops them yet; call it here once it does.
+    // The host-automation database reads its slot table on the audio thread without a lock:
+    // its slot bindings are dropped before the chain changes, so that no host value reaches a
+    // unit on its way out, and rebuilt after the swap (restoreHostAutomationSlots).
+    if (OVN::VLTR::DB::HostAutomationDatabase* automation = OVN::VLTR::DB::HostAutomationDatabase::forRoot(m_host))
+        automation->clearSlots();
 }
 
 void Rack::restoreHostAutomationSlots()

@@ -12,6 +12,7 @@
 // Errors raised by units on the audio thread or on the worker never end the program: the
 // affected block is silent and the error is reported through atomic counters.
 
+#include "engine/ab/AudioBlock.h"
 #include "engine/audio/BackgroundWorker.h"
 #include "engine/audio/ProcessList.h"
 #include "engine/audio/RackServices.h"
@@ -176,6 +177,9 @@ private:
     std::atomic<int32_t> m_fadeCounter{0};
     // Frames of a hand-over fade, set by the rebuild before it arms a fade.
     std::atomic<float> m_fadeLength{0.0f};
+    // Bound to the host's output channels of a span while it is faded (audio thread only);
+    // it copies nothing and owns nothing.
+    OVN::AB::AudioBlock m_fadeBlock;
 
     std::recursive_mutex m_rackMutex;
     std::recursive_mutex m_globalMutex;

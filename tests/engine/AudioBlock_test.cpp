@@ -11,6 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <utility>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -140,6 +144,95 @@ TEST(AudioBlock, ClipKeepsFullBlockPeakAndInvalidatesPartialClip) {
     EXPECT_FALSE(block.channelState(0).peakValid);
     EXPECT_FLOAT_EQ(block.channel(0)[5], 0.5f);
     EXPECT_FLOAT_EQ(block.channel(0)[30], -1.0f);
+}
+
+// ---- gain ramp ----
+
+TEST(AudioBlockGainRamp, RampsConstantGainsAndTheCachedPeak) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float from, to;
+        uint32_t start, count;
+        std::vector<float> expected; // frames 0..5 after the ramp over samples of 1
+        bool peakKept;               // the cached peak (1, valid before) is still valid
+        float peak;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0, 6, {1, 1, 1, 1, 1, 1}, true, 1.0f},             // nothing changes
+        {0.0f, 0.5f, 2, 1, {1, 1, 0.5f, 1, 1, 1}, false, 0},           // one frame takes the end gain
+        {1.0f, 0.0f, 1, 2, {1, 1, 0, 1, 1, 1}, false, 0},              // two frames: from, then to
+        {0.0f, 1.0f, 0, 0, {1, 1, 1, 1, 1, 1}, false, 0},              // no frame, flag cleared
+        {0.5f, 0.5f, 3, 2, {1, 1, 1, 0.5f, 0.5f, 1}, false, 0},        // constant over part of the block
+        {0.5f, 0.5f, 0, 6, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, true, 0.5f}, // whole block
+        {-2.0f, -2.0f, 0, 6, {-2, -2, -2, -2, -2, -2}, true, 2.0f},    // the peak is absolute
+        {1.0f, 0.0f, 0, 5, {1, 0.75f, 0.5f, 0.25f, 0, 1}, false, 0},
+        {0.0f, 1.0f, 1, 3, {1, 0, 0.5f, 1, 1, 1}, false, 0},
+        {0.25f, 0.25f, 5, 1, {1, 1, 1, 1, 1, 0.25f}, false, 0},
+    };
+    for (const Case& c : cases) {
+        AudioBlock block(1, 6);
+        std::fill_n(block.channel(0), 6, 1.0f);
+        block.peak(0);
+        block.applyGainRamp(c.from, c.to, c.start, c.count, 0);
+        for (uint32_t i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(block.channel(0)[i], c.expected[i]) << c.from << "->" << c.to << " frame " << i;
+        EXPECT_EQ(block.channelState(0).peakValid, c.peakKept) << c.from << "->" << c.to;
+        if (c.peakKept) {
+            EXPECT_FLOAT_EQ(block.channelState(0).cachedPeak, c.peak);
+        }
+        EXPECT_EQ(block.channelState(0).useCount, 0);
+    }
+    // A NaN end takes the ramp: the first frame gets the start gain.
+    AudioBlock block(1, 3);
+    std::fill_n(block.channel(0), 3, 1.0f);
+    block.applyGainRamp(0.5f, nan, 0, 3, 0);
+    EXPECT_FLOAT_EQ(block.channel(0)[0], 0.5f);
+    EXPECT_TRUE(std::isnan(block.channel(0)[2]));
+}
+
+// Gives the test a second writer inside a channel.
+class SharedChannelBlock : public AudioBlock {
+public:
+    using AudioBlock::AudioBlock;
+    void enter(uint32_t channel) { ++m_states[channel].useCount; }
+};
+
+TEST(AudioBlockGainRamp, PeakIsDroppedWhenAnotherWriterIsInside) {
+    SharedChannelBlock block(1, 64);
+    std::fill_n(block.channel(0), 64, 0.8f);
+    block.peak(0);
+    block.enter(0);
+    block.applyGainRamp(0.5f, 0.5f, 0, 64, 0);
+    EXPECT_FALSE(block.channelState(0).peakValid);
+    EXPECT_EQ(block.channelState(0).useCount, 1);
+    EXPECT_FLOAT_EQ(block.channel(0)[63], 0.4f);
+}
+
+TEST(AudioBlockGainRamp, VectorPathsEqualTheFrameByFrameDefinition) {
+    // Every head/tail split around the aligned and unaligned vector loops, bit for bit against
+    // the scalar definition (repeated addition for the ramp).
+    for (uint32_t skip = 0; skip < 4; ++skip) {
+        for (uint32_t count = 0; count <= 70; ++count) {
+            for (const auto& [from, to] : {std::pair{0.3f, 0.3f}, std::pair{1.0f, 0.0f}, std::pair{0.1f, 0.9f}}) {
+                AudioBlock block(1, 80);
+                fill(block, 0.37f);
+                std::vector<float> expected(block.channel(0), block.channel(0) + 80);
+                const uint32_t start = skip + 3;
+                if (from == to || count == 1) {
+                    for (uint32_t i = 0; i < count; ++i)
+                        expected[start + i] *= to;
+                } else if (count > 0) {
+                    const float step = (to - from) / (count >= 3 ? float(count - 1) : 1.0f);
+                    float gain = from;
+                    for (uint32_t i = 0; i < count; ++i, gain += step)
+                        expected[start + i] *= gain;
+                }
+                block.applyGainRamp(from, to, start, count, 0);
+                ASSERT_EQ(0, std::memcmp(expected.data(), block.channel(0), sizeof(float) * 80))
+                    << from << "->" << to << " start " << start << " count " << count;
+            }
+        }
+    }
 }
 
 TEST(AudioBlock, RewindRestoresBufferStarts) {

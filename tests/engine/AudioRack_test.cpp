@@ -4,55 +4,22 @@
 
 #include "support/AudioRackFakes.h"
 
-#include "engine/audio/GainRamp.h"
 #include "engine/inout/InOutProcessorCompAU.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <future>
 #include <limits>
 #include <thread>
 
 using namespace vt_test;
-using OVN::VLTR::AUDIO::GainRamp;
 using OVN::VLTR::COMP::AudioSystemData;
 using DB::SoundDatabase;
 
 namespace {
-
-// ---- gain ramp ----
-
-TEST(AudioRackGainRamp, RampsAndConstantGains)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        float from, to;
-        uint32_t start, count;
-        std::vector<float> expected; // frames 0..5 after the ramp over samples of 1
-    };
-    const Case cases[] = {
-        {1.0f, 1.0f, 0, 6, {1, 1, 1, 1, 1, 1}},
-        {0.0f, 0.5f, 2, 1, {1, 1, 0.5f, 1, 1, 1}},     // one frame takes the end gain
-        {1.0f, 0.0f, 1, 2, {1, 1, 0, 1, 1, 1}},        // two frames: from, then to
-        {0.0f, 1.0f, 0, 0, {1, 1, 1, 1, 1, 1}},        // nothing to do
-        {0.5f, 0.5f, 3, 2, {1, 1, 1, 0.5f, 0.5f, 1}},  // constant over part of the block
-        {1.0f, 0.0f, 0, 5, {1, 0.75f, 0.5f, 0.25f, 0, 1}},
-        {0.0f, 1.0f, 1, 3, {1, 0, 0.5f, 1, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        std::vector<float> samples(6, 1.0f);
-        GainRamp::apply(samples.data(), c.from, c.to, c.start, c.count);
-        for (size_t i = 0; i < samples.size(); ++i)
-            EXPECT_FLOAT_EQ(samples[i], c.expected[i]) << c.from << "->" << c.to << " frame " << i;
-    }
-    // A NaN end takes the ramp: the first frame gets the start gain.
-    std::vector<float> samples(3, 1.0f);
-    GainRamp::apply(samples.data(), 0.5f, nan, 0, 3);
-    EXPECT_FLOAT_EQ(samples[0], 0.5f);
-    EXPECT_TRUE(std::isnan(samples[2]));
-}
 
 std::vector<float> renderSpan(RackBench& bench, int32_t frames);
 
@@ -441,6 +408,100 @@ TEST(AudioRackHandOver, RebuildDuringFadeInRestartsTheFadeOut)
         renderSpan(bench, 128);
     editor.join();
     EXPECT_TRUE(bench.rack->wasSwappedByAudio());
+}
+
+// Every unit of a rebuilt list is told again, so a unit learns about a neighbour that left.
+TEST(AudioRackHandOver, EveryUnitOfTheNewListIsToldAfterEachRebuild)
+{
+    RackBench bench;
+    RackUnit& amp = bench.add(1000);
+    RackUnit& cabinet = bench.add(2000);
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 1);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+
+    bench.remove(cabinet);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 2);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+    EXPECT_FALSE(cabinet.isInChain());
+    EXPECT_TRUE(amp.isInChain());
+
+    RackUnit& added = bench.add(3000);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(amp.rackBinding().links.load(), 3);
+    EXPECT_EQ(added.rackBinding().links.load(), 1);
+    EXPECT_EQ(cabinet.rackBinding().links.load(), 1);
+}
+
+// A slot table that binds the units of one rack when it is rebuilt.
+class RackSlotTable : public DB::HostAutomationDatabase {
+public:
+    void rebuild() override
+    {
+        clearSlots();
+        for (OVN::VLTR::COMP::Component* unit = rack->first(); unit != nullptr; unit = unit->next())
+            bindComponent(unit);
+        rebuilds.fetch_add(1);
+    }
+    DB::Rack* rack = nullptr;
+    std::atomic<int> rebuilds{0};
+};
+
+RackSlotTable* g_slotTable = nullptr;
+
+// No host value reaches the chain while it changes: the slot bindings are dropped before the
+// fade-out starts and bound again once the new chain runs.
+TEST(AudioRackHandOver, HostAutomationSlotsAreEmptyDuringTheSwap)
+{
+    RackBench bench;
+    RackSlotTable slots;
+    slots.rack = &bench.documentRack;
+    bench.root.adopt(&slots);
+    g_slotTable = &slots;
+    DB::HostAutomationDatabase::setRootLookup([](DB::Database*) -> DB::HostAutomationDatabase* { return g_slotTable; });
+
+    // Units entering the rack get their slots from the table.
+    RackUnit& leaving = bench.add();
+    RackUnit& staying = bench.add();
+    slots.rebuild();
+    OVN::VLTR::COMP::ParameterBase* const gain = staying.audio()->findParameter("G");
+    ASSERT_NE(gain, nullptr);
+    const int32_t slot = gain->hostIndex();
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(slots.boundParameter(slot), gain);
+    bench.setPower(SoundDatabase::kPowerMuted);
+    bench.rack->rebuildProcessLists();
+    EXPECT_EQ(slots.boundParameter(slot), gain);
+    for (int i = 0; i < 8; ++i)
+        renderSpan(bench, 128);
+
+    bench.remove(leaving);
+    bench.setPower(SoundDatabase::kPowerProcessing);
+    const int rebuildsBefore = slots.rebuilds.load();
+    std::thread editor([&] { bench.rack->rebuildProcessLists(); });
+    while (!bench.rack->isSwapPending())
+        std::this_thread::yield();
+    // Fading out, then swapping at the start of the eighth span: every slot is empty.
+    for (int span = 0; span < 7; ++span) {
+        for (int32_t s = 0; s < DB::HostAutomationDatabase::slotCount; ++s)
+            ASSERT_EQ(slots.boundParameter(s), nullptr) << "span " << span << " slot " << s;
+        renderSpan(bench, 128);
+    }
+    ASSERT_TRUE(bench.rack->isSwapPending());
+    EXPECT_EQ(slots.boundParameter(slot), nullptr);
+    EXPECT_EQ(slots.rebuilds.load(), rebuildsBefore);
+    for (int span = 0; span < 8; ++span)
+        renderSpan(bench, 128);
+    editor.join();
+    EXPECT_TRUE(bench.rack->wasSwappedByAudio());
+    // Bound again after the swap, to the unit that stayed only.
+    EXPECT_EQ(slots.rebuilds.load(), rebuildsBefore + 1);
+    EXPECT_EQ(slots.boundParameter(slot), gain);
+    EXPECT_EQ(slots.boundParameter(leaving.audio()->findParameter("G")->hostIndex()), nullptr);
+
+    g_slotTable = nullptr;
 }
 
 // ---- global effects ----

@@ -179,10 +179,11 @@ TEST(InterfaceBase, InstrumentRatioRunsItAtTwiceTheHostRate) {
         TestHost host(inputs, 2);
         FakeInstrument& fake = host.attachFake();
         fake.followRateFamily = true;
+        // The host keeps its default rate and never sets one: start applies the ratio the
+        // instrument asks for from its setSampleRate.
         ASSERT_TRUE(host.start());
-        EXPECT_EQ(host.internalSampleRate(), 44100u); // the ratio waits for the next negotiation
-        host.setHostSampleRate(44100);
         EXPECT_TRUE(host.isRunning());
+        EXPECT_EQ(host.hostSampleRate(), 44100u);
         EXPECT_EQ(host.internalSampleRate(), 88200u);
         EXPECT_EQ(fake.sampleRate, 88200u);
         EXPECT_TRUE(host.isConversionActive());
@@ -198,6 +199,13 @@ TEST(InterfaceBase, InstrumentRatioRunsItAtTwiceTheHostRate) {
 
         fake.latencyFrames = 100; // internal frames: 50 host frames
         EXPECT_EQ(host.latencySamples(), 50 + (inputs > 0 ? 2 * delay : delay));
+
+        // A render at the unchanged default rate runs the instrument over twice the frames.
+        HostBuffers in(2, 256), out(2, 256);
+        for (int block = 0; block < 4; ++block)
+            host.render(in.data(), out.data(), 256, 44100);
+        EXPECT_EQ(fake.processCalls, 4);
+        EXPECT_NEAR(double(fake.lastFrames), 512.0, 2.0);
     }
 }
 
@@ -280,11 +288,14 @@ TEST(InterfaceBase, RateFallbacksAndNoUsableRate) {
 TEST(InterfaceBase, ConversionRatioRequests) {
     TestHost host(2, 2);
     FakeInstrument& fake = host.attachFake();
-    host.setConversionRatio(1, 2); // before start: only stored
-    ASSERT_TRUE(host.start());
+    host.setConversionRatio(1, 2); // before start: stored
     EXPECT_EQ(host.internalSampleRate(), 44100u);
-    host.setHostSampleRate(44100);
+    EXPECT_EQ(fake.setSampleRateCalls, 0);
+    ASSERT_TRUE(host.start()); // and applied by start
     EXPECT_EQ(host.internalSampleRate(), 88200u);
+    EXPECT_EQ(fake.sampleRate, 88200u);
+    EXPECT_TRUE(host.isConversionActive());
+    EXPECT_TRUE(host.isRunning());
 
     const int calls = fake.setSampleRateCalls;
     host.setConversionRatio(1, 2); // the same terms: nothing happens

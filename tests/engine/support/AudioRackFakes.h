@@ -77,6 +77,8 @@ public:
         if (rack != nullptr && step)
             rack->scheduleBackgroundService(this);
     }
+    // Counts the times the unit is told that a process list with it was built.
+    void linkRackUnits() override { links.fetch_add(1); }
     bool runBackgroundStep() override
     {
         steps.fetch_add(1);
@@ -115,6 +117,7 @@ public:
     AUDIO::Rack* rack = nullptr;
     std::function<bool()> step;
     std::atomic<int> steps{0};
+    std::atomic<int> links{0};
 };
 
 class RackUnit : public TestUnit {
