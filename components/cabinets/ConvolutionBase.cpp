@@ -94,6 +94,7 @@ void ConvolutionBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t
     m_processingRate = sampleRate;
     m_rampBlocks = std::max<int32_t>(1, static_cast<int32_t>(std::lround(kFadeSeconds * sampleRate / block)));
     m_rampStep = 1.0f / static_cast<float>(block * m_rampBlocks);
+    m_crossFadeStep = m_rampStep;
     {
         std::lock_guard lock(m_loadMutex);
         // Two output channels, so that a mono response feeds both sides.
@@ -333,7 +334,7 @@ void ConvolutionBase::advanceHandOver(bool inputFadeRunning)
         // The warm-up is over: cross-fade from the active output to the standby's.
         m_handOverPending.store(false);
         m_crossFade.value = 0.0f;
-        m_crossFade.step = m_rampStep;
+        m_crossFade.step = m_crossFadeStep;
         m_crossFadeBlocksLeft = m_crossFadeBlocks;
         m_crossFadeRunning.store(true);
         return;

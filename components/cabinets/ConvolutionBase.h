@@ -155,6 +155,9 @@ protected:
     bool m_onOffFadeRunning = false;
     int32_t m_crossFadeBlocksLeft = 0;
     int32_t m_crossFadeBlocks = 1;
+    // Per-sample step of the response cross-fade (1 / (block x cross-fade blocks)); derived
+    // engines that fade longer than the other fades set it with m_crossFadeBlocks.
+    float m_crossFadeStep = 1.0f;
 
     std::atomic<bool> m_handOverPending{false};
     std::atomic<bool> m_crossFadeRunning{false};

@@ -54,9 +54,10 @@ OfflineRack::OfflineRack(float sampleRate, int32_t amplifierType, const std::fil
         if (unit != nullptr && unit->hasAudio())
             walk.push_back(unit);
     m_chain.build(walk, nullptr, m_mainBus);
+    // Loaded while the units are still off, the responses are in place at the first block.
+    settle();
     for (Component* unit : walk)
         unit->switchOn(false);
-    settle();
 }
 
 OfflineRack::~OfflineRack()
@@ -101,7 +102,12 @@ bool OfflineRack::hasCabinet() const
 
 void OfflineRack::settle()
 {
-    // The impulse responses load in test-automation style in this process: nothing to wait for.
+#ifdef VT_RENDER_HAS_MATCHED_CABINET
+    // No background worker runs here: build and load the pending response the way it would.
+    if (auto* cabinet = m_cabinet ? dynamic_cast<OVN::VLTR::COMP::MatchedCabinetProAU*>(m_cabinet->audio()) : nullptr)
+        for (int pass = 0; pass < kSettlePasses && cabinet->dsp().updateImpulseResponse(); ++pass) {
+        }
+#endif
 }
 
 void OfflineRack::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t frames)

@@ -25,6 +25,8 @@ namespace vt_render {
 class OfflineRack {
 public:
     static constexpr int32_t kBlock = OVN::VLTR::COMP::SignalRecord::kBlockFrames;
+    // Response builds that settle may run (a build asks again while newer requests arrive).
+    static constexpr int kSettlePasses = 16;
 
     // Registers every unit type, creates the units for amplifierType and prepares them at
     // sampleRate. The cabinet responses are looked up below contentFolder.
