@@ -259,9 +259,12 @@ TEST(MatchedCabinetPro, A44kResponseAtA96kRackIsStretchedAndScaled)
     EXPECT_NEAR(converted.frameCount(), 4410 * ratio, 40.0);
     EXPECT_NEAR(converted.channel(0)[converted.frameCount() / 2], 44100.0 / 96000.0, 2e-3);
 
+    EXPECT_EQ(cab.au().dsp().crossFadeBlocks(), 113) << "150 ms of 128-frame blocks at 96 kHz";
+
     // A new rack rate converts the same pair again.
     cab.au().prepare(48000.0f, kBlock);
     EXPECT_EQ(cab.au().dsp().preparedRate(), 48000.0f);
+    EXPECT_EQ(cab.au().dsp().crossFadeBlocks(), 56);
     EXPECT_EQ(responses.responseRate(), 48000.0f);
     EXPECT_NEAR(responses.convertedCabinet().frameCount(), 4410 * 48000.0 / 44100.0, 40.0);
     fs::remove_all(content);
