@@ -3,6 +3,7 @@
 #include "components/dynamics/DynamicsEffects.h"
 #include "engine/inout/InOutUnitTypes.h"
 #include "components/amps/AmpComponents.h"
+#include "components/cabinets/CabinetComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -14,6 +15,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::DSP::DynamicsEffects::install();
     OVN::VLTR::COMP::registerInOutUnitTypes();
     OVN::VLTR::COMP::registerAmpComponents();
+    OVN::VLTR::COMP::registerCabinetComponents();
     registerComponentTypeTable(database);
 }
 
