@@ -3,6 +3,7 @@
 #include "components/dynamics/DynamicsEffects.h"
 #include "engine/inout/InOutUnitTypes.h"
 #include "components/amps/AmpComponents.h"
+#include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
 #include "engine/registry/ComponentTypes.h"
 
@@ -15,6 +16,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::DSP::DynamicsEffects::install();
     OVN::VLTR::COMP::registerInOutUnitTypes();
     OVN::VLTR::COMP::registerAmpComponents();
+    OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
     registerComponentTypeTable(database);
 }
