@@ -183,20 +183,6 @@ void MatchedCabinetProAU::loadResponses()
     ++m_loadCount;
 }
 
-void MatchedCabinetProAU::process(void* effect, int32_t frames, const SignalRecord& record)
-{
-    auto* engine = static_cast<Dsp*>(effect);
-    if (record.buffers.size() < 2 || !engine->isRunning())
-        return;
-    float* pair[2] = {record.buffers[0], record.buffers[1]};
-    engine->process(pair, pair, frames);
-}
-
-void MatchedCabinetProAU::control(void* effect)
-{
-    static_cast<Dsp*>(effect)->processControl();
-}
-
 bool MatchedCabinetProAU::handleTimerEvent(int32_t kind)
 {
     if (kind != kTimerEvent)

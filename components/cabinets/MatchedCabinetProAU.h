@@ -5,8 +5,7 @@
 // on the thread that applies "Cabinet" or "Cab A/B" (the user-interface thread: neither is
 // automated or modulated). The settle step runs on the user-interface timer.
 
-#include "engine/comp/ComponentAudio.h"
-#include "engine/comp/SignalRecord.h"
+#include "components/cabinets/ComponentAudioConvolutionCab.h"
 #include "components/cabinets/MatchedCabinetProAdaptorDouble.h"
 #include "components/cabinets/dsp/MatchedCabinetPro.h"
 #include "engine/parameters/BoolValueConverter.h"
@@ -21,7 +20,7 @@
 
 namespace OVN::VLTR::COMP {
 
-class MatchedCabinetProAU : public ComponentAudio<OVN::DSP::MatchedCabinetPro> {
+class MatchedCabinetProAU : public ComponentAudioConvolutionCab<OVN::DSP::MatchedCabinetPro> {
 public:
     using Dsp = OVN::DSP::MatchedCabinetPro;
     // The cabinet index before any is chosen: it has no files, so the first value loads.
@@ -39,12 +38,7 @@ public:
     static void setContentFolder(const std::filesystem::path& folder);
     static std::filesystem::path responseFolder();
 
-    // The engine runs in place on the unit's pair while it is on or fading out.
-    ProcessFunction processFunction() override { return &process; }
-    ControlFunction controlFunction() override { return &control; }
     bool isStereoSwitchable() const override { return true; }
-    // Cabinets take the place of a speaker behind the amplifiers in front.
-    int32_t stageKind() const override { return 2; }
 
     void createParameters() override;
     void defineParameterDefaults() override;
@@ -76,8 +70,6 @@ public:
     static void cabinetText(float value, std::string& text, ParameterOwner* owner);
 
 private:
-    static void process(void* effect, int32_t frames, const SignalRecord& record);
-    static void control(void* effect);
     void loadResponses();
 
     using Float = IdentityValueConverter;

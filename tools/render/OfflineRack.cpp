@@ -10,10 +10,8 @@
 #include "engine/inout/InOutProcessorCompAU.h"
 #include "module/ComponentTypeRegistration.h"
 
-#if __has_include("components/cabinets/MatchedCabinetProAU.h")
 #include "components/cabinets/MatchedCabinetProAU.h"
-#define VT_RENDER_HAS_MATCHED_CABINET 1
-#endif
+#include "engine/audio/BackgroundService.h"
 
 namespace vt_render {
 
@@ -22,11 +20,7 @@ using OVN::VLTR::COMP::Component;
 OfflineRack::OfflineRack(float sampleRate, int32_t amplifierType, const std::filesystem::path& contentFolder)
     : m_sampleRate(sampleRate)
 {
-#ifdef VT_RENDER_HAS_MATCHED_CABINET
     OVN::VLTR::COMP::MatchedCabinetProAU::setContentFolder(contentFolder);
-#else
-    (void)contentFolder;
-#endif
     OVN::VLTR::DB::registerAllComponentTypes(m_database);
 
     m_mainBus.buffers = {m_busMemory[0].data(), m_busMemory[1].data()};
@@ -102,12 +96,11 @@ bool OfflineRack::hasCabinet() const
 
 void OfflineRack::settle()
 {
-#ifdef VT_RENDER_HAS_MATCHED_CABINET
-    // No background worker runs here: build and load the pending response the way it would.
-    if (auto* cabinet = m_cabinet ? dynamic_cast<OVN::VLTR::COMP::MatchedCabinetProAU*>(m_cabinet->audio()) : nullptr)
-        for (int pass = 0; pass < kSettlePasses && cabinet->dsp().updateImpulseResponse(); ++pass) {
-        }
-#endif
+    // No background worker runs here: the cabinet's pending response is built and loaded the
+    // way the worker would.
+    auto* service = m_cabinet ? dynamic_cast<OVN::VLTR::AUDIO::BackgroundService*>(m_cabinet->audio()) : nullptr;
+    for (int pass = 0; service != nullptr && pass < kSettlePasses && service->runBackgroundStep(); ++pass) {
+    }
 }
 
 void OfflineRack::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int32_t frames)
