@@ -236,6 +236,52 @@ TEST_F(MatchedCabinetRack, AnImpulseComesOutAsTheBlendedResponse)
     EXPECT_LT(10.0 * std::log10(error / energy), -60.0) << "the output is the response, both sides";
 }
 
+TEST_F(MatchedCabinetRack, ANewBlendCrossFadesOver150Milliseconds)
+{
+    const std::vector<Component*> units = insertAmplifier();
+    Component* cabinet = units[1];
+    auto& dsp = static_cast<MatchedCabinetProAU*>(cabinet->audio())->dsp();
+    settle(cabinet);
+    std::array<std::vector<float>, 2> buffers{std::vector<float>(kBlock, 0.1f), std::vector<float>(kBlock, 0.1f)};
+    SignalRecord main;
+    main.buffers = {buffers[0].data(), buffers[1].data()};
+    OVN::VLTR::AUDIO::ProcessList list;
+    list.build({cabinet}, nullptr, main);
+    // A constant input: the output settles at the response's sum, per blend.
+    std::vector<float> left;
+    auto runUntilIdle = [&] {
+        int crossFading = 0;
+        for (int block = 0; block < 400; ++block) {
+            std::fill(buffers[0].begin(), buffers[0].end(), 0.1f);
+            std::fill(buffers[1].begin(), buffers[1].end(), 0.1f);
+            list.runAudio(kBlock);
+            list.runControl();
+            crossFading += dsp.isCrossFadeRunning() ? 1 : 0;
+            left.insert(left.end(), buffers[0].begin(), buffers[0].end());
+        }
+        return crossFading;
+    };
+    runUntilIdle();
+    const float oldLevel = left.back();
+    left.clear();
+    const uint32_t before = dsp.handOverCount();
+    cabinet->audio()->findParameter("c")->setValue(0.9f);
+    settle(cabinet);
+    const int crossFading = runUntilIdle();
+    const float newLevel = left.back();
+    EXPECT_EQ(dsp.handOverCount(), before + 1) << "one hand-over for the new blend";
+    // 150 ms of 128-frame blocks at 48 kHz (56), not the engine's 20 ms (8).
+    EXPECT_NEAR(crossFading, 56, 1);
+    ASSERT_GT(std::fabs(newLevel - oldLevel), 1e-3f);
+    const float low = std::min(oldLevel, newLevel), high = std::max(oldLevel, newLevel);
+    const float margin = 0.02f * (high - low);
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE(left[i] >= low - margin && left[i] <= high + margin)
+            << "the fade overshoots at sample " << i << ": " << left[i] << " outside " << low << ".." << high;
+    list.clearAudioStartedMarks();
+    list.clear();
+}
+
 TEST(MatchedCabinetRender, GuitarThroughAmplifierAndCabinetIsWrittenAtTheStatedLevel)
 {
     // The stated level: a DI peaking at -6 dBFS comes out of the default amplifier and cabinet
