@@ -18,7 +18,7 @@ bool readAudioFile(const std::string& path, Audio& audio, std::string& error)
         return false;
     }
     // A DI recording of a few minutes is the use; refuse what would not fit in memory.
-    constexpr sf_count_t kMaxSamples = sf_count_t(1) << 31;
+    constexpr sf_count_t kMaxSamples = sf_count_t(1) << 29;
     if (info.channels <= 0 || info.frames < 0 || info.samplerate <= 0
         || info.frames > kMaxSamples / info.channels) {
         sf_close(file);

@@ -2,7 +2,7 @@
 // amplifier and its matched cabinet) at 48 kHz in internal blocks of 128 frames, writes the
 // result as a WAV file and prints the real-time factor (processing time / audio time).
 //
-//   vt_render [--input DI.wav] [--output out.wav] [--seconds S] [--level dBFS] [--amp TYPE]
+//   vt_render [--input DI.wav] [--output out.wav] [--seconds S] [--level dBFS] [--content FOLDER]
 //
 // Without --input a plucked-guitar DI signal of S seconds (default 8) peaking at the given
 // level (default -6 dBFS) is generated.
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr float kRate = 48000.0f;
+// The chime combo ("AC Box"), the amplifier of the default rack.
 constexpr int32_t kDefaultAmplifier = 38000;
 
 struct Options {
@@ -32,14 +33,13 @@ struct Options {
     std::string output = "render.wav";
     float seconds = 8.0f;
     float level = -6.0f;
-    int32_t amplifier = kDefaultAmplifier;
     std::string content = VT_CABINET_CONTENT_DIR;
 };
 
 void usage()
 {
     std::fprintf(stderr, "usage: vt_render [--input DI.wav] [--output out.wav] [--seconds S] [--level dBFS] "
-                         "[--amp TYPE] [--content FOLDER]\n");
+                         "[--content FOLDER]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -48,7 +48,7 @@ bool parse(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return false;
-        static const std::string kKnown[] = {"--input", "--output", "--content", "--seconds", "--level", "--amp"};
+        static const std::string kKnown[] = {"--input", "--output", "--content", "--seconds", "--level"};
         if (std::find(std::begin(kKnown), std::end(kKnown), arg) == std::end(kKnown)) {
             std::fprintf(stderr, "vt_render: unknown option %s\n", arg.c_str());
             return false;
@@ -69,13 +69,9 @@ bool parse(int argc, char** argv, Options& options)
             options.seconds = std::strtof(value, &end);
             if (end == value || !(options.seconds > 0.0f && options.seconds <= 3600.0f))
                 return false;
-        } else if (arg == "--level") {
+        } else {
             options.level = std::strtof(value, &end);
             if (end == value || !(options.level <= 0.0f && options.level >= -120.0f))
-                return false;
-        } else {
-            options.amplifier = static_cast<int32_t>(std::strtol(value, &end, 10));
-            if (end == value)
                 return false;
         }
     }
@@ -125,7 +121,7 @@ int main(int argc, char** argv)
     if (!loadInput(options, di))
         return 1;
 
-    vt_render::OfflineRack rack(kRate, options.amplifier, options.content);
+    vt_render::OfflineRack rack(kRate, kDefaultAmplifier, options.content);
     std::printf("rack:          input/output -> %s -> input/output\n", rack.chainDescription().c_str());
 
     // Whole blocks; the tail of the last block is padded with silence.
