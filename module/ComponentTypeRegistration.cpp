@@ -3,6 +3,8 @@
 #include "components/dynamics/DynamicsEffects.h"
 #include "engine/inout/InOutUnitTypes.h"
 #include "components/amps/AmpComponents.h"
+#include "components/cabinets/CabinetComponents.h"
+#include "components/cabinets/MatchedCabinetProType.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -14,6 +16,8 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::DSP::DynamicsEffects::install();
     OVN::VLTR::COMP::registerInOutUnitTypes();
     OVN::VLTR::COMP::registerAmpComponents();
+    OVN::VLTR::COMP::registerCabinetComponents();
+    OVN::VLTR::COMP::registerMatchedCabinetPro();
     registerComponentTypeTable(database);
 }
 
