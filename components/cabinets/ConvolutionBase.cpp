@@ -333,9 +333,9 @@ void ConvolutionBase::advanceHandOver(bool inputFadeRunning)
 {
     if (inputFadeRunning)
         return;
-    if (m_handOverPending.load()) {
+    // Taken in one step, so that a cancel in between is not undone.
+    if (m_handOverPending.exchange(false)) {
         // The warm-up is over: cross-fade from the active output to the standby's.
-        m_handOverPending.store(false);
         m_crossFade.value = 0.0f;
         m_crossFade.step = m_rampStep;
         m_crossFadeBlocksLeft = m_crossFadeBlocks;
