@@ -4,6 +4,7 @@
 // User-interface thread.
 
 #include "engine/comp/Component.h"
+#include "platform/xml/Node.h"
 
 #include <string>
 
@@ -23,6 +24,11 @@ public:
     bool isStereoSwitchable() const override { return true; }
     std::string stereoParameterId() const override { return kStereoParameterId; }
     ComponentAudioBase* createAudio() override;
+
+    // The set id of a stored control room: the first element (depth first, within the
+    // component's element) whose "name" is "Setup", its "value" as an unsigned integer (0 when
+    // it is no number); -1 when there is none.
+    static int64_t readSetup(OVN::XML::Node component);
 };
 
 } // namespace OVN::VLTR::COMP

@@ -35,6 +35,7 @@ ConvolutionBase::~ConvolutionBase()
 
 bool ConvolutionBase::init()
 {
+    m_prepared.store(false);
     m_convolverA = std::make_unique<Convolver>();
     m_convolverB = std::make_unique<Convolver>();
     const bool ok = m_convolverA->initialize() && m_convolverB->initialize();
@@ -71,6 +72,7 @@ bool ConvolutionBase::init()
 
 void ConvolutionBase::release()
 {
+    m_prepared.store(false);
     m_waitAllowed.store(false);
     std::free(m_scratch);
     m_scratch = nullptr;
@@ -91,7 +93,8 @@ void ConvolutionBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t
 {
     m_processingFactor = factor;
     const int32_t block = std::max<int32_t>(1, blockSize);
-    m_processingRate = sampleRate;
+    m_prepared.store(false);
+    m_processingRate.store(sampleRate);
     m_rampBlocks = std::max<int32_t>(1, static_cast<int32_t>(std::lround(kFadeSeconds * sampleRate / block)));
     m_rampStep = 1.0f / static_cast<float>(block * m_rampBlocks);
     m_crossFadeStep = m_rampStep;
@@ -111,6 +114,7 @@ void ConvolutionBase::prepareEffect(float sampleRate, int32_t blockSize, int32_t
     std::memset(m_scratch, 0, bytes);
     m_scratchFrames = block;
     m_learnWindow = static_cast<int32_t>(std::lround(sampleRate * kLearnSeconds));
+    m_prepared.store(true);
     if (m_rebuildAfterPrepare)
         requestImpulseResponseUpdate();
 }
@@ -330,9 +334,9 @@ void ConvolutionBase::advanceHandOver(bool inputFadeRunning)
 {
     if (inputFadeRunning)
         return;
-    if (m_handOverPending.load()) {
+    // Taken in one step, so that a cancel in between is not undone.
+    if (m_handOverPending.exchange(false)) {
         // The warm-up is over: cross-fade from the active output to the standby's.
-        m_handOverPending.store(false);
         m_crossFade.value = 0.0f;
         m_crossFade.step = m_crossFadeStep;
         m_crossFadeBlocksLeft = m_crossFadeBlocks;
@@ -422,7 +426,7 @@ int ConvolutionBase::waitForHandOver()
     }
     if (m_restartRequested.exchange(false))
         return -1;
-    if (!isQuitting() && lifeState() != kUninitialized && m_waitAllowed.load())
+    if (!isQuitting() && m_prepared.load() && m_waitAllowed.load())
         return 1;
     return 0;
 }
@@ -431,7 +435,11 @@ bool ConvolutionBase::updateImpulseResponse()
 {
     if (!m_updatePending.load())
         return false;
+    // Until the engine knows its rate there is nothing to convert to; prepare asks again.
+    if (!m_prepared.load())
+        return false;
     const uint32_t request = m_requestCount.load();
+    const float processingRate = m_processingRate.load();
 
     ResponseBlock block;
     int32_t rate = 0;
@@ -439,20 +447,18 @@ bool ConvolutionBase::updateImpulseResponse()
     buildImpulseResponse(block, rate, stereo);
     if (rate == 0)
         return true;
-    if (lifeState() == kUninitialized)
-        return false;
 
     ResponseBlock converted;
     ResponseBlock* data = &block;
-    if (rate != static_cast<int32_t>(m_processingRate)) {
-        m_resampler.setup(static_cast<float>(rate), m_processingRate, 2, kResamplerQuality);
+    if (rate != static_cast<int32_t>(processingRate)) {
+        m_resampler.setup(static_cast<float>(rate), processingRate, 2, kResamplerQuality);
         m_resampler.clear();
         converted.resize(static_cast<int32_t>(m_resampler.outputFramesFor(static_cast<uint32_t>(block.length()))));
         const float* in[2] = {block.channel(0), block.channel(1)};
         float* out[2] = {converted.channel(0), converted.channel(1)};
         m_resampler.process(in, static_cast<uint32_t>(block.length()), out, static_cast<uint32_t>(converted.length()), 2);
         // Keeps the energy of the response: fewer samples per second carry more each.
-        const float scale = static_cast<float>(rate) / m_processingRate;
+        const float scale = static_cast<float>(rate) / processingRate;
         if (scale != 1.0f)
             for (int32_t c = 0; c < 2; ++c)
                 for (int32_t i = 0; i < converted.length(); ++i)
@@ -466,7 +472,7 @@ bool ConvolutionBase::updateImpulseResponse()
     if (m_handOverPending.load() || m_crossFadeRunning.load()) {
         if (m_restartRequested.exchange(false))
             return true;
-        if (!isQuitting() && lifeState() != kUninitialized && m_waitAllowed.load()) {
+        if (!isQuitting() && m_prepared.load() && m_waitAllowed.load()) {
             const int outcome = waitForHandOver();
             if (outcome < 0)
                 return true;

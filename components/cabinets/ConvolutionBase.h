@@ -82,7 +82,7 @@ public:
     bool isCrossFadeRunning() const { return m_crossFadeRunning.load(); }
     int32_t standbyState() const { return m_standbyState.load(); }
     int32_t rampBlocks() const { return m_rampBlocks; }
-    float processingRate() const { return m_processingRate; }
+    float processingRate() const { return m_processingRate.load(); }
     float learnGain() const { return m_learnGain.load(std::memory_order_relaxed); }
     float volumeGain() const { return m_volumeGain.value; }
     float minimumDb() const { return m_minimumDb; }
@@ -143,7 +143,9 @@ protected:
     std::atomic<bool> m_listenerUpdateDue{false};
     float* m_scratch = nullptr;  // mono, standby out L/R, dry L/R
     int32_t m_scratchFrames = 0;
-    float m_processingRate = 1.0f;
+    std::atomic<float> m_processingRate{1.0f};
+    // Set once prepare has sized everything; the worker builds nothing before.
+    std::atomic<bool> m_prepared{false};
     int32_t m_rampBlocks = 1;
     float m_rampStep = 1.0f;
 

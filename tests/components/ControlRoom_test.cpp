@@ -12,6 +12,8 @@
 #include "engine/parameters/ParameterBase.h"
 #include "engine/registry/ComponentTypes.h"
 #include "engine/registry/ExtraComponentsSwitch.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,54 @@ TEST(ControlRoom, DefaultVolumeIsMinusTwentyDecibels)
     RenderRoom room;
     room.setParamVolume(0.8f);
     EXPECT_NEAR(DecibelTable::level(room.getVolume(), -60.0f, -10.0f), -20.0f, 1e-4f);
+}
+
+class ControlRoomXml : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OVN::XML::initialize()); }
+    static void TearDownTestSuite() { OVN::XML::terminate(); }
+};
+
+// Appends <p name=".." value=".."/> (value left out when null) to parent; returns it.
+OVN::XML::Node addElement(OVN::XML::Node parent, const char* name, const char* value)
+{
+    OVN::XML::Node child;
+    parent.appendChild("p", nullptr, &child);
+    if (name != nullptr)
+        child.setAttribute("name", name);
+    if (value != nullptr)
+        child.setAttribute("value", value);
+    return child;
+}
+
+TEST_F(ControlRoomXml, ReadsTheStoredSetup)
+{
+    const struct {
+        const char* what;
+        void (*build)(OVN::XML::Node root);
+        int64_t setup;
+    } cases[] = {
+        {"nested", [](OVN::XML::Node root) { addElement(addElement(root, nullptr, nullptr), "Setup", "3"); }, 3},
+        {"depth first",
+         [](OVN::XML::Node root) {
+             addElement(root, "Volume", "1");
+             addElement(addElement(root, nullptr, nullptr), "Setup", "10");
+             addElement(root, "Setup", "2");
+         },
+         10},
+        {"not a number", [](OVN::XML::Node root) { addElement(root, "Setup", "abc"); }, 0},
+        {"no value", [](OVN::XML::Node root) { addElement(root, "Setup", nullptr); }, -1},
+        {"no setup", [](OVN::XML::Node root) { addElement(root, "Volume", "4"); }, -1},
+        {"empty", [](OVN::XML::Node) {}, -1},
+    };
+    for (const auto& c : cases) {
+        OVN::XML::Document document;
+        ASSERT_TRUE(document.create("component"));
+        OVN::XML::Node root;
+        ASSERT_TRUE(document.getRoot(root));
+        c.build(root);
+        EXPECT_EQ(ControlRoom::readSetup(root), c.setup) << c.what;
+    }
 }
 
 } // namespace

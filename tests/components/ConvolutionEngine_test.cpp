@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 #include <cmath>
 #include <mutex>
 #include <numeric>
@@ -137,6 +142,62 @@ TEST(ConvolutionEngine, AddsNoLatencyAndSumsToMonoUnlessStereo)
         // With the stereo switch on, a response's channel 1 filters the right input.
         EXPECT_NEAR(outR[10], kGain * c.expectRight, 1e-5f);
     }
+}
+
+template <class T>
+void writeRaw(const std::filesystem::path& path, const std::vector<T>& data)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size() * sizeof(T)));
+}
+
+// The engine's output, block after block of varying length, is numpy's direct convolution of
+// the input with the response, sample for sample from the first one.
+TEST(ConvolutionEngine, MatchesNumpyConvolutionWithoutDelay)
+{
+    Engine e(48000.0f, 128);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> response(3000);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = noise(random) * std::exp(-float(i) / 700.0f);
+    e.load(response);
+    e.cab.switchOnNow(false);
+
+    std::vector<float> input, output;
+    const int lengths[] = {128, 37, 128, 1, 90, 128, 64};
+    for (int b = 0; b < 70; ++b) {
+        const int frames = lengths[b % 7];
+        std::vector<float> l(frames), r(frames);
+        for (int i = 0; i < frames; ++i)
+            l[i] = r[i] = noise(random);
+        input.insert(input.end(), l.begin(), l.end());
+        float* io[2] = {l.data(), r.data()};
+        e.cab.process(io, io, frames);
+        e.cab.processControl();
+        for (int i = 0; i < frames; ++i)
+            output.push_back(l[i] / kGain);
+    }
+    const std::filesystem::path dir = testing::TempDir();
+    const auto x = dir / "conv_x.raw", h = dir / "conv_h.raw", y = dir / "conv_y.raw";
+    writeRaw(x, input);
+    writeRaw(h, response);
+    writeRaw(y, output);
+    const std::string script = "import numpy as np, sys; "
+                               "x = np.fromfile(sys.argv[1], np.float32).astype(np.float64); "
+                               "h = np.fromfile(sys.argv[2], np.float32).astype(np.float64); "
+                               "y = np.fromfile(sys.argv[3], np.float32).astype(np.float64); "
+                               "ref = np.convolve(x, h)[:len(y)]; "
+                               "print(np.max(np.abs(ref - y)) / np.max(np.abs(ref)))";
+    const std::string command = std::string(VT_PYTHON) + " -c \"" + script + "\" '" + x.string() + "' '" +
+                                h.string() + "' '" + y.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_TRUE(read);
+    EXPECT_LT(std::stod(line), 1e-4) << line;
 }
 
 TEST(ConvolutionEngine, StereoSwitchUsesChannelOneForTheRight)
