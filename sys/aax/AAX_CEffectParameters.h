@@ -31,6 +31,7 @@ public:
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double value) override;
     AAX_IParameter* GetParameter(AAX_CParamID identifier) override;
     AAX_Result GenerateCoefficients() override;
+    AAX_Result TimerWakeup() override { return AAX_SUCCESS; }
 
     // No chunks unless a plug-in declares them.
     AAX_Result GetNumberOfChunks(int32_t* count) const override;

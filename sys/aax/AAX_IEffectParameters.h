@@ -31,6 +31,8 @@ public:
 
     // Posts the packets of every changed parameter into the render context.
     virtual AAX_Result GenerateCoefficients() = 0;
+    // The host's periodic call on its main thread.
+    virtual AAX_Result TimerWakeup() = 0;
 
     // Chunks.
     virtual AAX_Result GetNumberOfChunks(int32_t* count) const = 0;
