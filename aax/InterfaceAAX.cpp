@@ -154,24 +154,26 @@ void InterfaceAAX::renderInstance(const RenderContext& context) {
     const int32_t length = context.bufferLength != nullptr ? *context.bufferLength : 0;
     const uint32_t frames = length > 0 ? uint32_t(length) : 0;
 
+    if (!tryEnter()) {
+        silenceOutputs(context, frames);
+        return;
+    }
+
     // A new host rate would prepare the units and converters, which takes the engine with a
     // blocking lock and allocates: the main thread does that, and the instance stays silent
-    // until it has.
+    // until it has. The rate in force is read while the engine is held, since the main thread
+    // changes it under the same mutex.
     if (context.sampleRate != nullptr) {
         const float hostRate = *context.sampleRate;
         if (hostRate != float(m_hostRate)) {
             m_pendingRate.store(hostRate > 0.0f ? uint32_t(hostRate) : 0, std::memory_order_release);
             silenceOutputs(context, frames);
+            leave();
             return;
         }
         // The host went back to the rate in force: nothing is owed any more.
         if (m_pendingRate.load(std::memory_order_acquire) != 0)
             m_pendingRate.store(0, std::memory_order_release);
-    }
-
-    if (!tryEnter()) {
-        silenceOutputs(context, frames);
-        return;
     }
 
     if (bypass != 0) {
