@@ -1,0 +1,67 @@
+#include "aax/ModuleStartup.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using OVN::AB::ModuleStartup;
+
+class ModuleStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ModuleStartup::setApplicationModule(
+            [this] {
+                ++starts;
+                return startSucceeds;
+            },
+            [this](bool started) {
+                ++stops;
+                stoppedAfterStart = started;
+            });
+    }
+    void TearDown() override {
+        while (ModuleStartup::startCount() > 0)
+            ModuleStartup::shutdown();
+        ModuleStartup::release();
+        ModuleStartup::setApplicationModule([] { return true; }, [](bool) {});
+    }
+    int starts = 0;
+    int stops = 0;
+    bool startSucceeds = true;
+    bool stoppedAfterStart = false;
+};
+
+TEST_F(ModuleStartupTest, TwoStartsShareOneApplicationUntilTheLastShutdown) {
+    EXPECT_TRUE(ModuleStartup::startup());
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_TRUE(ModuleStartup::startup());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(ModuleStartup::startCount(), 2);
+    ModuleStartup::shutdown();
+    EXPECT_EQ(stops, 0);
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
+    ModuleStartup::shutdown();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(stoppedAfterStart);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+TEST_F(ModuleStartupTest, FailedStartLeavesTheCountAtZeroAndIsTriedAgain) {
+    startSucceeds = false;
+    EXPECT_FALSE(ModuleStartup::startup());
+    EXPECT_EQ(ModuleStartup::startCount(), 0);
+    startSucceeds = true;
+    EXPECT_TRUE(ModuleStartup::startup());
+    EXPECT_EQ(starts, 2);
+    // The earlier attempt's application went with its start object; this one has its own.
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
+    ModuleStartup::shutdown();
+    EXPECT_EQ(ModuleStartup::startCount(), 0);
+}
+
+} // namespace
