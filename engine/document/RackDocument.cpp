@@ -621,9 +621,11 @@ bool RackDocument::readBinary(OVN::GP::Stream& stream)
             readBinaryHead(block, version);
             int32_t count = 0;
             block.read(count);
+            const int64_t unitsStart = storage->tell();
             if (restoreSameLayoutBinary(stream, count, version)) {
                 m_rack.markRackChanged();
             } else {
+                storage->seek(unitsStart, OVN::GP::kSeekStart);
                 rebuildBinary(stream, count, version);
                 placeLoop = true;
             }
@@ -644,16 +646,17 @@ bool RackDocument::restoreSameLayoutBinary(OVN::GP::Stream& stream, int32_t coun
         return false;
     Database* root = m_rack.database();
     BufferLock bufferLock(root != nullptr ? root->undoBuffer() : nullptr);
-    for (Component* unit : units) {
+    bool same = true;
+    for (size_t i = 0; i < units.size() && same; ++i) {
         ChunkBlockRead block(stream);
         int32_t typeId = 0;
         block.read(typeId);
-        if (typeId != unit->typeId()) {
-            storage->seek(unitsStart, OVN::GP::kSeekStart);
-            return false;
-        }
+        same = typeId == units[i]->typeId();
     }
+    // Back to the first unit block, for the restore or the caller's rebuild.
     storage->seek(unitsStart, OVN::GP::kSeekStart);
+    if (!same)
+        return false;
     for (Component* unit : units) {
         ChunkBlockRead block(stream);
         int32_t typeId = 0;

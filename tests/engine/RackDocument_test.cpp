@@ -8,6 +8,7 @@
 
 #include "engine/document/ComponentSnapshot.h"
 #include "engine/document/RackDocument.h"
+#include "platform/registry/Registry.h"
 #include "platform/xml/Document.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -388,6 +390,24 @@ TEST_F(RackDocumentBinary, SameLayoutOverwritesInPlace)
     EXPECT_EQ(units[1]->gain(), 0.8f);
 }
 
+// The same number of units in another order: the type check reads every block, and the
+// rebuild then starts again from the first one.
+TEST_F(RackDocumentBinary, OtherOrderIsRebuiltFromTheFirstBlock)
+{
+    DocRoot source(false);
+    source.addFixedUnits();
+    source.addMovable(kDriveType, 0.25f, 3);
+    source.addMovable(kDelayType, 0.5f, 7);
+    DocRoot target(true);
+    target.addFixedUnits();
+    std::vector<DocUnit*> old = {target.addMovable(kDriveType, 0.9f, 1), target.addMovable(kReverbType, 0.8f, 2)};
+    ASSERT_TRUE(readRackBlock(target, rackBlockBytes(source, 7, "Clean")));
+    ASSERT_EQ(target.movableTypes(), source.movableTypes());
+    EXPECT_NE(target.movable()[0], old[0]);
+    EXPECT_EQ(target.movable()[0]->steps(), 3);
+    EXPECT_EQ(target.movable()[1]->steps(), 7);
+}
+
 TEST_F(RackDocumentBinary, NegativeLoadMarkerLeavesTheRack)
 {
     DocRoot source(false);
@@ -466,6 +486,48 @@ TEST_F(SoundSettings, SessionRestoreOnlyChangesMidiChannelAndGlobalMetronome)
     loadSound(target, *writeSound(source), true);
     EXPECT_TRUE(target.sound.globalMetronome());
     EXPECT_EQ(refreshes, 1);
+}
+
+// The input/output defaults live in the user's registry: a new instance starts with the
+// parameters' own defaults until some are saved, and with the saved values afterwards.
+TEST_F(SoundSettings, InOutDefaultsFollowTheRegistry)
+{
+    std::string pattern = ::testing::TempDir() + "vtinout.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    ::setenv("VT_REGISTRY_USER_ROOT", (folder / "user").c_str(), 1);
+    ::setenv("VT_REGISTRY_MACHINE_ROOT", (folder / "machine").c_str(), 1);
+    OVN::GP::Registry::initialize("Vellatone 7");
+
+    auto rightChannel = [](DocRoot& root) {
+        bool on = false;
+        static_cast<InOutBinding*>(root.fixedUnit(kInOutType)->audio())->right->getValue(on);
+        return on;
+    };
+    {
+        DocRoot fresh(false);
+        fresh.addFixedUnits();
+        fresh.setStereoInput(true);
+        fresh.sound.loadInOutDefaults();
+        EXPECT_FALSE(rightChannel(fresh)); // the parameter's own default
+    }
+    {
+        DocRoot saving(false);
+        saving.addFixedUnits();
+        static_cast<InOutBinding*>(saving.fixedUnit(kInOutType)->audio())->left->setValue(true);
+        static_cast<InOutBinding*>(saving.fixedUnit(kInOutType)->audio())->right->setValue(false);
+        saving.sound.saveInOutDefaults();
+    }
+    {
+        DocRoot next(false);
+        next.addFixedUnits();
+        next.setStereoInput(true);
+        next.sound.loadInOutDefaults();
+        EXPECT_FALSE(rightChannel(next));
+    }
+    OVN::GP::Registry::shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 TEST_F(SoundSettings, PowerStates)
