@@ -581,6 +581,17 @@ bool RackDocument::checkBinaryBlock(OVN::GP::Stream& stream) const
     return block.isValid();
 }
 
+bool RackDocument::checkBinary(OVN::GP::Stream& stream) const
+{
+    OVN::GP::IStorage* storage = stream.storage();
+    const int64_t start = storage != nullptr ? storage->tell() : -1;
+    if (start < 0)
+        return false;
+    const bool sound = checkBinaryBlock(stream);
+    storage->seek(start, OVN::GP::kSeekStart);
+    return sound;
+}
+
 void RackDocument::readBinaryHead(ChunkBlockRead& block, int32_t version)
 {
     if (version >= kVersionName) {

@@ -75,6 +75,9 @@ public:
     // False, with the rack unchanged, when the block is damaged or the fixed units are
     // missing; true also for a block whose load marker says the rack is not loaded.
     bool readBinary(OVN::GP::Stream& stream);
+    // Whether the older binary rack block at the stream's position is sound as a whole (the
+    // check readBinary makes before it changes anything); the position is kept.
+    bool checkBinary(OVN::GP::Stream& stream) const;
 
     // The metronome and the preset-volume unit of the top-level list (null when missing).
     std::pair<OVN::VLTR::COMP::Component*, OVN::VLTR::COMP::Component*> fixedUnitAnchors() const;

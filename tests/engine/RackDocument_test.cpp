@@ -454,6 +454,15 @@ TEST_F(RackDocumentBinary, DamagedBlocksAreRefusedWithNothingLost)
         EXPECT_FALSE(readRackBlock(target, damaged[i])) << i;
         EXPECT_EQ(target.movable(), std::vector<DocUnit*>{kept}) << i;
         EXPECT_EQ(kept->steps(), 4);
+
+        // Loaded as a whole sound, nothing at all happens: no undo step either.
+        target.buffer()->clearHistory();
+        OVN::GP::MemoryStream stream;
+        stream.setByteOrder(OVN::GP::kByteOrderNative);
+        stream.memory().openBuffer(OVN::GP::kModeRead, damaged[i].data(), damaged[i].size());
+        target.loadBinary(stream, false);
+        EXPECT_FALSE(target.buffer()->canUndo()) << i;
+        EXPECT_EQ(target.movable(), std::vector<DocUnit*>{kept}) << i;
     }
 }
 
