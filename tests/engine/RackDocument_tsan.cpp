@@ -43,6 +43,7 @@ public:
                                  "Gain", "G", nullptr, true, true);
     }
     COMP::ProcessFunction processFunction() override { return &process; }
+    COMP::ControlFunction controlFunction() override { return nullptr; }
 
     static void process(void* effect, int32_t frames, const COMP::SignalRecord&)
     {
@@ -162,6 +163,8 @@ TEST_F(RackDocumentThreads, SameLayoutRestoreWhileTheRackRenders)
             movable.push_back(unit);
     EXPECT_EQ(movable, std::vector<COMP::Component*>(units.begin(), units.end()));
     EXPECT_EQ(units[0]->effect().generation, kRounds);
+    for (PlainUnit* unit : units)
+        EXPECT_GT(unit->effect().processedFrames.load(std::memory_order_acquire), 0);
 
     root.rack().setAudioRack(nullptr);
     for (PlainUnit* unit : units)
