@@ -97,6 +97,10 @@ public:
     void rebuildProcessLists();
     // Editor thread, at shut-down: clears the running mark of every unit of the lists.
     void clearAudioStartedMarks();
+    // Editor thread: holds the processing lock while the returned guard lives, for edits that
+    // rewrite the state of units the running lists reach. Meanwhile process outputs silence
+    // instead of waiting. Keep the guard short: one unit's state at a time.
+    std::unique_lock<std::recursive_mutex> lockProcessing() { return std::unique_lock<std::recursive_mutex>(m_rackMutex); }
 
     // Background service of a unit whose binding implements BackgroundService (others are
     // refused with std::invalid_argument). Scheduling twice keeps one entry; cancelling an

@@ -218,6 +218,10 @@ void Database::writeXml(OVN::XML::Node node)
 
 void Database::loadBinary(OVN::GP::Stream& stream, bool flag)
 {
+    // A damaged rack block is refused before anything (the modulation connections included)
+    // is touched.
+    if (SoundDatabase* sound = soundDatabase(); sound != nullptr && !sound->rackDocument().checkBinary(stream))
+        return;
     OVN::PM::UndoTransactionScope transaction(this, "Load");
     RealTimeControlDatabase* control = realTimeControlDatabase();
     if (control != nullptr)

@@ -144,7 +144,7 @@ TEST_F(RootDatabaseDocument, WritesTheSoundThenTheControlPartAndReadsThemBack)
                                        "print(' '.join(c.tag for c in r), r[0].get('midi-channel'),"
                                        " r[0].get('global-metronom'))\n";
     EXPECT_EQ(run(std::string(VT_PYTHON) + " '" + path("check.py") + "' '" + file + "'"),
-              "sound-database controldb 5 1\n");
+              "sound-database vt-rack controldb 5 1\n");
 
     // A sound loaded outside a host state keeps the session's settings.
     DB::Database target;
