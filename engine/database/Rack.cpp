@@ -5,12 +5,14 @@
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/container/ComponentContainer.h"
 #include "engine/control/RealTimeControlDatabase.h"
+#include "engine/database/ComponentIterator.h"
 #include "engine/database/ComponentsDatabase.h"
 #include "engine/database/Database.h"
 #include "engine/database/RememberComponent.h"
 #include "engine/database/SoundDatabase.h"
 #include "engine/inout/InOutProcessorCompAU.h"
 #include "engine/parameters/ParameterBase.h"
+#include "engine/parameters/ParameterUndoRecord.h"
 #include "engine/rack/InsertComponent.h"
 #include "engine/rack/MoveComponent.h"
 #include "engine/rack/RemoveComponent.h"
@@ -471,6 +473,142 @@ void Rack::insertCompanions(Component* unit, bool switchOn)
         if (isStereoInput() && !defaultsToMono(companion))
             companion->setStereo(true);
     }
+}
+
+bool Rack::hasLoopStation() const
+{
+    if (m_loopStation != nullptr)
+        return true;
+    for (ComponentIterator it(first(), ComponentIterator::kAll); it.isValid(); it.next())
+        if (it.current()->typeId() == kLoopStationTypeId)
+            return true;
+    return false;
+}
+
+void Rack::insertComponentOfType(int32_t typeId, const std::string& presetName, const std::string& bankName)
+{
+    if (typeId == kLoopStationTypeId && hasLoopStation())
+        return;
+    ComponentsDatabase* components = m_database != nullptr ? m_database->componentsDatabase() : nullptr;
+    if (components == nullptr)
+        return;
+    LocalPresetsDB* presets = components->localPresets();
+    RackEdit edit(*this, "Insert Component", true);
+    const bool stereo = isStereoInput();
+    bool useDefaults = presetName.empty() || presets == nullptr;
+    if (!useDefaults) {
+        auto cached = presets->cachedPresets().find(typeId);
+        useDefaults = cached == presets->cachedPresets().end() || cached->second.empty();
+    }
+    auto loadNamed = [&](Component* unit) {
+        if (presets != nullptr)
+            presets->loadComponentPreset(unit, bankName, presetName);
+    };
+    auto matchStereo = [&](Component* unit) {
+        if (stereo && !defaultsToMono(unit))
+            unit->setStereo(true);
+    };
+    // A new unit of the type at position (or the default place), with its companions.
+    auto placeNew = [&](Component* position) -> Component* {
+        Component* unit = createComponent(static_cast<uint32_t>(typeId));
+        if (unit == nullptr)
+            return nullptr;
+        if (position != nullptr && !contains(position))
+            position = nullptr;
+        insertComponent(unit, true, position, position == nullptr, true, true, useDefaults);
+        insertCompanions(unit, true);
+        if (!useDefaults)
+            loadNamed(unit);
+        matchStereo(unit);
+        return unit;
+    };
+
+    if (typeId == kGlobalFxTypeId) {
+        Component* globalFx = globalFxUnit();
+        if (!presetName.empty() && globalFx != nullptr) {
+            if (presets != nullptr)
+                presets->applyComponentPreset(globalFx, bankName, presetName);
+            if (stereo)
+                globalFx->setStereo(true);
+        }
+    } else if (m_selection.empty()) {
+        Component* unit = createComponent(static_cast<uint32_t>(typeId));
+        if (unit != nullptr) {
+            appendComponent(unit, true, true, useDefaults);
+            insertCompanions(unit, true);
+            if (!useDefaults)
+                loadNamed(unit);
+            matchStereo(unit);
+        }
+    } else if (m_selection.size() == 1) {
+        Component* selected = m_selection.front();
+        if (selected->typeId() == typeId) {
+            if (!presetName.empty())
+                loadNamed(selected);
+            else
+                selected->loadDefaultPreset();
+            matchStereo(selected);
+        } else if (contains(selected)) {
+            Component* position = selected->next();
+            removeComponent(selected, true);
+            if (Component* unit = placeNew(position))
+                selectComponent(unit, true, true);
+        } else if (auto* container = dynamic_cast<OVN::VLTR::COMP::ComponentContainer*>(selected->containerUnit())) {
+            if (Component* unit = container->swapChild(selected, typeId, presetName, bankName))
+                selectByClick(unit, false, false);
+        }
+    } else {
+        // The first run of selected units in the rack's own list.
+        Component* position = nullptr;
+        bool found = false;
+        for (Component* unit = first(); unit != nullptr && !found; unit = unit->next()) {
+            if (!isSelected(unit))
+                continue;
+            found = true;
+            size_t run = 0;
+            Component* u = unit;
+            while (u != nullptr && isSelected(u) && run < m_selection.size()) {
+                ++run;
+                position = u->next();
+                u = u->next();
+            }
+            if (u != nullptr && !isSelected(u))
+                position = u;
+        }
+        if (found) {
+            const std::vector<Component*> selected = m_selection;
+            for (Component* unit : selected)
+                if (unit->parentContainer() != nullptr && unit->parentContainer()->contains(unit))
+                    removeComponent(unit, true);
+            if (Component* unit = placeNew(position))
+                selectComponent(unit, true, true);
+        } else if (auto* container =
+                       dynamic_cast<OVN::VLTR::COMP::ComponentContainer*>(m_selection.front()->containerUnit())) {
+            if (Component* unit = container->replaceChildren(m_selection, typeId, presetName, bankName))
+                selectByClick(unit, false, false);
+        }
+    }
+    edit.close();
+}
+
+void Rack::updateStereoParameters()
+{
+    OVN::PM::UndoTransactionScope transaction(this, "Update Stereo Parameters");
+    const bool stereo = isStereoInput();
+    for (Component* unit = first(); unit != nullptr; unit = unit->next()) {
+        if (unit->isFix() || !unit->hasAudio() || defaultsToMono(unit))
+            continue;
+        const std::string id = unit->stereoParameterId();
+        OVN::VLTR::COMP::ParameterBase* parameter = id.empty() ? nullptr : unit->audio()->findParameter(id);
+        if (parameter == nullptr)
+            continue;
+        bool value = false;
+        parameter->getValue(value);
+        if (value != stereo)
+            executeCommand(std::make_unique<OVN::VLTR::GUI::ParameterUndoRecord<bool>>(parameter, stereo), 4);
+    }
+    if (Component* globalFx = globalFxUnit())
+        globalFx->setStereo(stereo);
 }
 
 // ---- direct edits ----

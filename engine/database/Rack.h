@@ -119,6 +119,12 @@ public:
     void removeAllNonFixComponents();
     // Adds the unit's companion units (a cabinet behind an amplifier) when it wants them.
     void insertCompanions(OVN::VLTR::COMP::Component* unit, bool switchOn);
+    // The browser's insertion of a unit type with a preset: appended without selection, or
+    // replacing the selected unit(s); one selected unit of the same type takes the preset.
+    void insertComponentOfType(int32_t typeId, const std::string& presetName, const std::string& bankName);
+    // Matches the stereo switches of the user's units (and of the global effects) to the
+    // rack's input, as one undoable step.
+    void updateStereoParameters();
 
     // ---- direct edits, not recorded ----
     // Only before a position (given or default); nothing otherwise.
@@ -224,6 +230,7 @@ private:
     std::string typeLabel(const OVN::VLTR::COMP::Component* unit) const;
     bool engineSuspended() const;
     OVN::VLTR::COMP::Component* firstNonFix() const;
+    bool hasLoopStation() const;
 
     std::unique_ptr<OVN::VLTR::AUDIO::Rack> m_audioRack;
     DocumentLock m_documentLock;

@@ -497,3 +497,48 @@ TEST(DocumentLockTest, WriterWaitsForReadersAndGoesFirst)
 }
 
 } // namespace
+
+namespace {
+
+using namespace vt_test::docrack;
+
+class InsertOfTypeTest : public SelectionTest {};
+
+TEST_F(InsertOfTypeTest, BrowserInsertionAppendsOrReplacesTheSelection)
+{
+    struct Case {
+        const char* what;
+        std::vector<char> select;
+        const char* chain;
+        const char* selected;
+    };
+    // Chain a S m b x c; the browser inserts a d.
+    const Case cases[] = {
+        {"no selection appends", {}, "aSmbxcd", ""},
+        {"one unit is replaced in place", {'c'}, "aSmbxd", "d"},
+        {"a selected split is replaced whole", {'m'}, "adc", "d"},
+        {"several units are replaced at the first", {'a', 'c'}, "dSmbx", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rack.clearSelection();
+        for (char letter : c.select)
+            click(letter, true);
+        const std::string before = order();
+        rack.insertComponentOfType(7000, "", "");
+        EXPECT_EQ(chain(), c.chain);
+        EXPECT_EQ(selected(), c.selected);
+        EXPECT_EQ(root.buffer().undoLabel(), "Insert Component");
+        ASSERT_TRUE(root.buffer().undo());
+        EXPECT_EQ(order(), before);
+    }
+    // One selected unit of the same type takes the preset instead.
+    rack.clearSelection();
+    click('a');
+    root.components.presets.calls.clear();
+    rack.insertComponentOfType(1000, "Clean", "Bank");
+    EXPECT_EQ(chain(), "aSmbxc");
+    EXPECT_EQ(root.components.presets.calls, (std::vector<std::string>{"load Bank/Clean"}));
+}
+
+} // namespace
