@@ -4,6 +4,7 @@
 #include "engine/comp/Component.h"
 #include "engine/comp/ComponentAudioBase.h"
 #include "engine/container/ComponentContainer.h"
+#include "engine/control/HostAutomationDatabase.h"
 #include "engine/control/RealTimeControlDatabase.h"
 #include "engine/database/ComponentIterator.h"
 #include "engine/database/ComponentsDatabase.h"
@@ -445,6 +446,9 @@ void Rack::clearRack()
     Component* presetVolume = fixedUnit(kPresetVolumeTypeId);
     if (presetVolume != nullptr && presetVolume->hasAudio())
         presetVolume->audio()->resetParametersToDefaults();
+    // The host's parameter list follows the emptied rack.
+    if (HostAutomationDatabase* automation = HostAutomationDatabase::forRoot(m_database))
+        automation->reassignScopeAndNotify(AutomationScope::All);
     markDocumentChanged();
     edit.close();
 }
