@@ -316,6 +316,25 @@ TEST_F(DocumentRackTest, RackChangedReachesTheCallbackOnce)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(DocumentRackTest, StereoSwitchesFollowTheInputAsOneStep)
+{
+    addFixed();
+    root.components.mono.insert(3000);
+    COMP::Component* b = append(3000);
+    COMP::Component* c = append(5000);
+    EXPECT_FALSE(rack.isStereoInput());
+    for (const char* id : {"LC", "RC"})
+        rack.inOutUnit()->audio()->findParameter(id)->setValue(true);
+    ASSERT_TRUE(rack.isStereoInput());
+    root.buffer().clearHistory();
+    rack.updateStereoParameters();
+    EXPECT_TRUE(c->isStereo());
+    EXPECT_FALSE(b->isStereo()); // its type starts in mono
+    EXPECT_EQ(root.buffer().undoLabel(), "Update Stereo Parameters");
+    ASSERT_TRUE(root.buffer().undo());
+    EXPECT_FALSE(c->isStereo());
+}
+
 // ---- selection ----
 
 class SelectionTest : public DocumentRackTest {

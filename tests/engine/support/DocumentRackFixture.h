@@ -58,6 +58,38 @@ public:
     }
 };
 
+// The input and output unit: its "LC" and "RC" switches tell whether the rack input is stereo.
+class InOutUnit : public FixedUnit {
+public:
+    struct Binding : TestBinding {
+        void createParameters() override
+        {
+            TestBinding::createParameters();
+            for (const char* id : {"LC", "RC"})
+                addBoolParameter(new ModeAdaptor(&TestEffect::setOn, &TestEffect::getOn, {}, false), id, id, nullptr,
+                                 true, true);
+        }
+    };
+    InOutUnit() : FixedUnit(100) {}
+    COMP::ComponentAudioBase* createAudio() override { return new Binding; }
+};
+
+// A user unit with a stereo switch.
+class StereoUnit : public Unit {
+public:
+    struct Binding : TestBinding {
+        void createParameters() override
+        {
+            TestBinding::createParameters();
+            addBoolParameter(new ModeAdaptor(&TestEffect::setOn, &TestEffect::getOn), "Stereo", "CASSt", nullptr, true,
+                             true);
+        }
+        bool isStereoSwitchable() const override { return true; }
+    };
+    explicit StereoUnit(int32_t type) : Unit(type) {}
+    COMP::ComponentAudioBase* createAudio() override { return new Binding; }
+};
+
 // A split part leads back to its start.
 class SplitPart : public Unit {
 public:
@@ -122,6 +154,10 @@ public:
                 continue; // made by their split start only
             else if (type == 90000)
                 make = [] { return new Box; };
+            else if (type == 100)
+                make = [] { return new InOutUnit; };
+            else if (type == 3000 || type == 5000)
+                make = [type] { return new StereoUnit(type); };
             else if (std::isupper(static_cast<unsigned char>(letter)) || letter == '|' || letter == '^')
                 make = [type] { return new FixedUnit(type); };
             else
