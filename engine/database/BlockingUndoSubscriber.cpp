@@ -8,7 +8,7 @@
 #include "sound/undo/UndoCommand.h"
 #include "sound/undo/UndoSyncError.h"
 
-#include <shared_mutex>
+
 
 namespace OVN::VLTR::DB {
 
@@ -41,7 +41,7 @@ public:
         buffer->lock();
         m_buffer = buffer;
     }
-    void lockDocument(std::shared_mutex* lock, bool exclusive)
+    void lockDocument(DocumentLock* lock, bool exclusive)
     {
         if (lock == nullptr || m_count == 2)
             return;
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    std::shared_mutex* m_locks[2] = {nullptr, nullptr};
+    DocumentLock* m_locks[2] = {nullptr, nullptr};
     bool m_exclusive[2] = {false, false};
     int m_count = 0;
     OVN::PM::UndoBuffer* m_buffer = nullptr;
@@ -75,7 +75,7 @@ void BlockingUndoSubscriber::executeCommand(std::unique_ptr<OVN::PM::UndoCommand
 {
     Database* root = rootDatabase();
     SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
-    std::shared_mutex* documentLock = sound != nullptr ? &sound->rack().documentLock() : nullptr;
+    DocumentLock* documentLock = sound != nullptr ? &sound->rack().documentLock() : nullptr;
 
     OVN::PM::UndoBuffer* buffer = nullptr;
     {

@@ -141,8 +141,9 @@ bool VellatoneInstrument::initialize()
     initializeDatabase(this);
     DB::Database* root = database();
     DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
-    // The document rack runs its units through an audio rack; the instrument gives it one when
-    // the document did not bring its own, and serves its end-of-block duties.
+    // The document rack runs its units through the audio rack it builds itself; the instrument
+    // only stands in for a rack whose audio rack was taken away, and serves its end-of-block
+    // duties.
     if (sound != nullptr && sound->rack().audioRack() == nullptr) {
         auto rack = std::make_unique<Rack>(&sound->rack());
         rack->setHost(root);

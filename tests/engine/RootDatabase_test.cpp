@@ -222,7 +222,7 @@ public:
 };
 
 // "exclusive", "shared" or "free": what another thread can take of the document lock.
-std::string documentLockState(std::shared_mutex& lock)
+std::string documentLockState(DB::DocumentLock& lock)
 {
     return std::async(std::launch::async, [&lock] {
                if (lock.try_lock()) {
