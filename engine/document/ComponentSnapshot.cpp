@@ -21,9 +21,9 @@ ComponentSnapshot::~ComponentSnapshot() = default;
 bool ComponentSnapshot::execute(bool /*forward*/, int /*reason*/)
 {
     Rack* rack = m_component->getRackDatabase();
-    std::shared_lock<std::shared_mutex> document;
+    std::shared_lock<OVN::VLTR::DB::DocumentLock> document;
     if (rack != nullptr)
-        document = std::shared_lock<std::shared_mutex>(rack->documentLock());
+        document = std::shared_lock<OVN::VLTR::DB::DocumentLock>(rack->documentLock());
 
     auto state = std::make_unique<OVN::GP::MemoryStream>();
     state->setByteOrder(OVN::GP::kByteOrderNative);

@@ -10,6 +10,7 @@
 #include "engine/database/Rack.h"
 #include "sound/undo/UndoBuffer.h"
 #include "support/ComponentFakes.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,9 @@ public:
         destroyed().clear();
     }
     ~DocumentRackFixture() override { FakeRoot::removeLookup(); }
+    // Removals keep the unit's state as an XML preset.
+    static void SetUpTestSuite() { ASSERT_TRUE(OVN::XML::initialize()); }
+    static void TearDownTestSuite() { OVN::XML::terminate(); }
 
     static std::string order(const DB::ComponentContainer& list)
     {
