@@ -122,6 +122,19 @@ void* RegularAllocator::allocate() {
     }
 }
 
+void* RegularAllocator::tryAllocate() {
+    uint64_t head = m_freeList.load(std::memory_order_acquire);
+    for (;;) {
+        const uintptr_t slot = addressOf(head);
+        if (slot == 0)
+            return nullptr;
+        const uintptr_t next = linkOf(slot).load(std::memory_order_relaxed);
+        if (m_freeList.compare_exchange_weak(head, pack(next, counterOf(head) + 1), std::memory_order_acquire,
+                                             std::memory_order_acquire))
+            return reinterpret_cast<void*>(slot + m_elementOffset);
+    }
+}
+
 void RegularAllocator::release(void* object) {
     const uintptr_t slot = reinterpret_cast<uintptr_t>(object) - m_elementOffset;
     uint64_t head = m_freeList.load(std::memory_order_relaxed);

@@ -26,6 +26,9 @@ public:
     bool allocateBlock(size_t count);
     // Throws std::bad_alloc ("bad allocation") when the free list is empty and no block can be added.
     void* allocate();
+    // Takes a free slot without ever growing the pool: null when none is free. For callers
+    // that must not allocate (the audio thread).
+    void* tryAllocate();
     void release(void* object);
 
     size_t stride() const { return m_stride; }

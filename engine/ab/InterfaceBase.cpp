@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -246,6 +247,20 @@ void InterfaceBase::discardQueuedEvents() {
         m_eventPool.release(node);
         node = older;
     }
+}
+
+bool InterfaceBase::postAutomationEvent(uint32_t index, float value) {
+    if ((m_featureMask & kFeatureParameterEvents) == 0)
+        return false;
+    void* slot = m_eventPool.tryAllocate();
+    if (slot == nullptr) {
+        m_droppedAutomationEvents.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    auto* node = new (slot) EventNode;
+    node->event = TimedEvent::parameterChange(0, index, value);
+    m_eventStack.push(node);
+    return true;
 }
 
 // ---- rate negotiation

@@ -123,6 +123,12 @@ public:
     void takeQueuedEvents();
     // Drops everything pushed so far (before a state chunk replaces the instrument's state).
     void discardQueuedEvents();
+    // Any thread, host parameter bit of the feature mask set: a parameter change at frame 0 onto
+    // the incoming stack. The node comes from the preallocated pool without ever growing it
+    // (this may run on the audio thread); with no node free the change is dropped and counted.
+    // False when nothing was queued.
+    bool postAutomationEvent(uint32_t index, float value);
+    uint64_t droppedAutomationEvents() const { return m_droppedAutomationEvents.load(std::memory_order_relaxed); }
 
     // Main thread: true suspends (counted), false resumes; resuming at 0 does nothing.
     void suspend(bool enter);
@@ -213,6 +219,7 @@ protected:
     EventStack m_eventStack;
     EventList m_events;
     EventNode* m_eventCursor = nullptr;
+    std::atomic<uint64_t> m_droppedAutomationEvents{0};
     uint32_t m_internalRate = kDefaultSampleRate;
     uint32_t m_hostRate = kDefaultSampleRate;
     DSP::Resampler m_inputConverter;
