@@ -20,5 +20,8 @@ std::unique_ptr<OVN::AB::InterfaceAAX> VellatonePlugIn::createEngine(const OVN::
     engine->attachInstrument(std::make_unique<OVN::VLTR::AUDIO::VellatoneInstrument>(engine.get()));
     if (!engine->start())
         return nullptr;
+    // Set up: from now on the instrument may ask for rate conversions.
+    if (auto* instrument = dynamic_cast<OVN::VLTR::AUDIO::VellatoneInstrument*>(engine->instrument()))
+        instrument->enableSampleRateRequests();
     return engine;
 }
