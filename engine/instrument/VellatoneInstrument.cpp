@@ -14,6 +14,7 @@
 #include "engine/database/UIDatabase.h"
 #include "platform/Stream.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
 #include "sound/info/PresetFormatTLVD.h"
 #include "sound/info/SoundFileIO.h"
 #include "sound/undo/UndoSubscriber.h"
@@ -1030,6 +1031,9 @@ bool VellatoneInstrument::readStateChunkXml(OVN::XML::Document& document, bool r
 
 bool VellatoneInstrument::getStateChunk(OVN::GP::Stream& stream)
 {
+    // Without the XML library (not started by the module) there is no state to write.
+    if (!OVN::XML::isInitialized())
+        return false;
     OVN::XML::Document document;
     writeStateChunk(document);
     PM::PRS::PresetFormatTLVD container;
@@ -1053,6 +1057,8 @@ bool VellatoneInstrument::getStateChunk(OVN::GP::Stream& stream)
 
 bool VellatoneInstrument::setStateChunk(OVN::GP::Stream& stream)
 {
+    if (!OVN::XML::isInitialized())
+        return false;
     DB::Database* rootDatabase = database();
     auto setReading = [rootDatabase](bool on) {
         if (rootDatabase != nullptr)
