@@ -409,15 +409,15 @@ int32_t InterfaceAAX::prepareStateChunk() {
     return int32_t(m_stateStream.memory().position());
 }
 
-void InterfaceAAX::applyStateChunk(const void* bytes, uint64_t size) {
+bool InterfaceAAX::applyStateChunk(const void* bytes, uint64_t size) {
     IInstrument* engineInstrument = instrument();
     if (engineInstrument == nullptr || bytes == nullptr)
-        return;
+        return false;
     GP::MemoryStream stream;
     // The storage only reads the caller's bytes.
     stream.memory().openBuffer(kStateStreamMode, const_cast<void*>(bytes), size);
     discardQueuedEvents();
-    engineInstrument->setStateChunk(stream);
+    return engineInstrument->setStateChunk(stream);
 }
 
 } // namespace OVN::AB

@@ -100,7 +100,8 @@ public:
 
     // ---- state chunk (host main thread)
     int32_t prepareStateChunk();
-    void applyStateChunk(const void* bytes, uint64_t size);
+    // False when there is no instrument or it could not restore the chunk.
+    bool applyStateChunk(const void* bytes, uint64_t size);
     GP::MemoryStream& stateStream() { return m_stateStream; }
     void setChunkCopyTime(int64_t counter) { m_chunkCopyTime = counter; }
     int64_t chunkCopyTime() const { return m_chunkCopyTime; }

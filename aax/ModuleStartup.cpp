@@ -3,6 +3,7 @@
 #include "aax/ModuleStartObject.h"
 #include "aax/ProductInfo.h"
 #include "aax/VellatonePlugIn.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <memory>
 
@@ -12,17 +13,26 @@ namespace {
 
 int32_t g_startCount = 0;
 bool g_applicationStarted = false;
+// The default start started the XML library and its stop stops it again.
+bool g_xmlStartedHere = false;
 
 ModuleStartup::StartFunction& startFunction() {
     static ModuleStartup::StartFunction start = [] {
         VellatonePlugIn::registerChannelConfigurations();
+        // The instances' state chunks are XML documents.
+        if (!OVN::XML::isInitialized())
+            g_xmlStartedHere = OVN::XML::initialize();
         return true;
     };
     return start;
 }
 
 ModuleStartup::StopFunction& stopFunction() {
-    static ModuleStartup::StopFunction stop = [](bool) {};
+    static ModuleStartup::StopFunction stop = [](bool) {
+        if (g_xmlStartedHere)
+            OVN::XML::terminate();
+        g_xmlStartedHere = false;
+    };
     return stop;
 }
 

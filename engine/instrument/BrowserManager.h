@@ -6,6 +6,7 @@
 // selection is also called on the audio thread and must only try its locks there.
 
 #include "engine/database/DatabaseOwner.h"
+#include "engine/instrument/ProgramList.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,16 @@ public:
     // Selects the bank at that position of the bank list; nothing when the list is busy.
     // Audio thread.
     virtual void selectBank(int32_t index) = 0;
+
+    // The program number of the current preset in the current program list; -1 when there
+    // is none. Host main thread.
+    virtual int32_t currentProgramNumber() { return -1; }
+    // The current preset's name; empty when there is none.
+    virtual std::string currentPresetName() { return {}; }
+    // A copy of the current program list; false (list untouched) when it is busy.
+    virtual bool currentProgramList(ProgramList& /*list*/) { return false; }
+    // Makes a list restored from a host state chunk the current program list.
+    virtual void restoreProgramList(const ProgramList& /*list*/) {}
 };
 
 // Linked to the root database (adopted as one of its owners) once the instrument created it.
@@ -37,6 +48,8 @@ public:
     virtual void prepareDestroy() = 0;
     // Null while the manager has none.
     virtual BrowserController* browserController() = 0;
+    // Loads the preset file at that UTF-8 path into the rack; false when it did not load.
+    virtual bool loadPresetFile(const std::string& /*path*/) { return false; }
 };
 
 // What the instrument needs of the application: the user's preset folders, the hidden

@@ -7,16 +7,25 @@
 #include "engine/audio/Rack.h"
 #include "engine/comp/AudioSystemData.h"
 #include "engine/comp/Component.h"
+#include "engine/control/HostAutomationDatabase.h"
 #include "engine/database/Database.h"
 #include "engine/database/Rack.h"
 #include "engine/database/SoundDatabase.h"
+#include "engine/database/UIDatabase.h"
+#include "platform/Stream.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlLibrary.h"
+#include "sound/info/PresetFormatTLVD.h"
+#include "sound/info/SoundFileIO.h"
 #include "sound/undo/UndoSubscriber.h"
 #include "sound/undo/UndoTransactionScope.h"
 
 #include <boost/function/function_base.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -167,6 +176,11 @@ bool VellatoneInstrument::initialize()
         }
     }
 
+    m_editorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // The host slots reach the host (and host automation the rack) through this instrument.
+    if (DB::HostAutomationDatabase* automation = DB::HostAutomationDatabase::forRoot(root))
+        automation->setServices(this);
+
     m_loadingState = true;
     try {
         // The fixed units stay in the rack but out of the rack view.
@@ -214,6 +228,8 @@ void VellatoneInstrument::stopSteps()
             DB::SoundDatabase* sound = soundDatabase();
             if (Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr)
                 rack->setServices(nullptr);
+            if (DB::HostAutomationDatabase* automation = DB::HostAutomationDatabase::forRoot(database()))
+                automation->setServices(nullptr);
             destroyDatabase();
         } catch (...) {
         }
@@ -380,7 +396,6 @@ void VellatoneInstrument::notifyHostProgramsChanged(int32_t, int32_t)
 
 void VellatoneInstrument::setSampleRate(uint32_t rate)
 {
-    DB::Database* root = database();
     const uint32_t hostRate = m_interface != nullptr ? m_interface->hostSampleRate() : rate;
     auto isNative = [](uint32_t r) { return r >= kNativeRateLow && r <= kNativeRateHigh; };
     const bool native = isNative(rate);
@@ -406,7 +421,8 @@ void VellatoneInstrument::setSampleRate(uint32_t rate)
         // Without conversion the rack runs at the rate it was given.
         if (upFactor == down && !native)
             applyRackRate(rate);
-        if (m_interface != nullptr)
+        // Conversions are asked for only once the application has set the plug-in up.
+        if (m_interface != nullptr && m_sampleRateRequestsEnabled)
             m_interface->setConversionRatio(down, upFactor);
     }
     s_hostSampleRate.store(hostRate, std::memory_order_relaxed);
@@ -523,6 +539,7 @@ void VellatoneInstrument::process(uint32_t frames)
 {
     m_audioRunning.store(true, std::memory_order_release);
     m_idleTicks.store(0, std::memory_order_relaxed);
+    m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 
     OVN::AB::AudioBlock* inputBlock = m_inputs.size() > 0 ? &m_inputs[0] : nullptr;
     OVN::AB::AudioBlock* sideBlock = m_inputs.size() > 1 ? &m_inputs[1] : nullptr;
@@ -656,6 +673,7 @@ void VellatoneInstrument::handleHostEvent(const OVN::AB::TimedEvent& hostEvent)
 
 void VellatoneInstrument::dispatchEvent(const Event& event)
 {
+    m_eventThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     DB::Database* root = database();
     if (root != nullptr)
         if (auto* receiver = dynamic_cast<EventReceiver*>(root->realTimeControlDatabase()))
@@ -745,6 +763,372 @@ void VellatoneInstrument::removeSoundInfoListener(uintptr_t key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_soundInfoMutex);
     m_soundInfoListeners.erase(key);
+}
+
+} // namespace OVN::VLTR::AUDIO
+
+namespace OVN::VLTR::AUDIO {
+
+namespace {
+
+// The pack attributes of the container's copy of the state: user content of no framework.
+constexpr const char* kUserPackId = "1970496882"; // 'user' read as a big-endian number
+// Record versions of the bus-naming rule.
+constexpr int32_t kBusNameWithProduct = 10;
+constexpr int32_t kBusNamePlain = 4;
+// Stored forms of a preset location.
+constexpr uint32_t kLocationFormUtf16 = 1;
+constexpr uint32_t kLocationFormLast = 2;
+constexpr uint32_t kPresetStreamVersion = 1;
+
+DB::HostAutomationDatabase* hostAutomationOf(DB::Database* root)
+{
+    return root != nullptr ? DB::HostAutomationDatabase::forRoot(root) : nullptr;
+}
+
+bool isBracketed(const std::string& name)
+{
+    return name.size() > 2 && name.front() == '[' && name.back() == ']';
+}
+
+} // namespace
+
+// ---- clocks
+
+void VellatoneInstrument::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+std::time_t VellatoneInstrument::wallClock() const
+{
+    return m_clock.wallClock ? m_clock.wallClock() : std::time(nullptr);
+}
+
+int64_t VellatoneInstrument::counterMilliseconds() const
+{
+    if (m_clock.counterMilliseconds)
+        return m_clock.counterMilliseconds();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string VellatoneInstrument::formatStateTime(std::time_t time)
+{
+    // English names whatever the process locale: the text is part of the stored state.
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr)
+        local = std::tm{};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %04d", kDays[((local.tm_wday % 7) + 7) % 7],
+                  kMonths[((local.tm_mon % 12) + 12) % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+    return text;
+}
+
+// ---- the rate
+
+void VellatoneInstrument::enableSampleRateRequests()
+{
+    m_sampleRateRequestsEnabled = true;
+    setSampleRate(m_interface != nullptr ? m_interface->hostSampleRate() : 0);
+}
+
+// ---- buses
+
+void VellatoneInstrument::nameBus(OVN::AB::BusInfo& info, const char* name)
+{
+    if (info.recordVersion >= kBusNameWithProduct)
+        info.name = std::string(kProductName) + " " + name;
+    else if (info.recordVersion >= kBusNamePlain)
+        info.name = name;
+}
+
+bool VellatoneInstrument::inputBusInfo(uint32_t bus, OVN::AB::BusInfo& info)
+{
+    nameBus(info, bus == 1 ? "SideChain" : "In");
+    info.layoutCode = m_interface != nullptr && m_interface->inputChannelCount() == 1 ? 1 : 2;
+    return true;
+}
+
+bool VellatoneInstrument::outputBusInfo(uint32_t, OVN::AB::BusInfo& info)
+{
+    nameBus(info, "Out");
+    info.layoutCode = m_interface != nullptr && m_interface->outputChannelCount() == 1 ? 1 : 2;
+    return true;
+}
+
+// ---- programs
+
+int32_t VellatoneInstrument::currentProgram()
+{
+    BrowserController* controller = browserController();
+    if (database() == nullptr || controller == nullptr)
+        return kNoProgram;
+    const int32_t program = controller->currentProgramNumber();
+    return program < 0 ? kNoProgram : program;
+}
+
+void VellatoneInstrument::pollProgramChange(int32_t program)
+{
+    int64_t elapsed = kProgramChangeIdleMs;
+    if (m_programChangeTimerArmed) {
+        m_programChangeTimerStop = counterMilliseconds();
+        elapsed = m_programChangeTimerStop - m_programChangeTimerStart;
+    }
+    if (program < 0 || database() == nullptr)
+        return;
+    if (elapsed <= kProgramChangeQuietMs || !m_hostNotificationsAllowed)
+        return;
+    if (BrowserController* controller = browserController()) {
+        // The host names what is loaded already: nothing to do.
+        if (controller->currentProgramNumber() != program || controller->currentPresetName().empty())
+            controller->activateProgram(program);
+    }
+    m_programChangeTimerArmed = false;
+}
+
+void VellatoneInstrument::programName(int32_t program, std::string& text)
+{
+    if (database() == nullptr) {
+        text = kNoSound;
+        return;
+    }
+    BrowserController* controller = browserController();
+    const int32_t current = currentProgram();
+    const std::string currentName = controller != nullptr ? controller->currentPresetName() : std::string();
+    if (program == -1) {
+        text = currentName.empty() ? kNoSound : currentName;
+        return;
+    }
+    if (program == current) {
+        std::string name = m_editBuffer.name();
+        if (isBracketed(name))
+            name = name.substr(1, name.size() - 2);
+        text = name.empty() ? kNoSound : name;
+        return;
+    }
+    ProgramList list;
+    if (controller != nullptr && controller->currentProgramList(list))
+        if (const ProgramList::Entry* entry = list.find(program)) {
+            text = entry->name;
+            return;
+        }
+    text = kNoSound;
+}
+
+// ---- host parameters
+
+void VellatoneInstrument::parameterName(uint32_t index, int32_t requestedLength, std::string& text)
+{
+    if (hostAutomationOf(database()) != nullptr)
+        DB::HostAutomationDatabase::slotName(int32_t(index), requestedLength, text);
+}
+
+void VellatoneInstrument::parameterInfo(uint32_t index, OVN::AB::ParameterInfo& info)
+{
+    if (DB::HostAutomationDatabase* automation = hostAutomationOf(database()))
+        automation->parameterInfo(int32_t(index), info);
+}
+
+double VellatoneInstrument::getParameterValue(uint32_t index)
+{
+    DB::HostAutomationDatabase* automation = hostAutomationOf(database());
+    return automation != nullptr ? automation->getValue(int32_t(index)) : 0.0;
+}
+
+void VellatoneInstrument::setParameterValue(uint32_t index, double value)
+{
+    if (DB::HostAutomationDatabase* automation = hostAutomationOf(database()))
+        automation->setValueFromHost(int32_t(index), value);
+}
+
+bool VellatoneInstrument::valueToText(uint32_t index, double value, std::string& text)
+{
+    DB::HostAutomationDatabase* automation = hostAutomationOf(database());
+    return automation != nullptr && automation->valueToText(int32_t(index), value, text);
+}
+
+// ---- host-automation services
+
+void VellatoneInstrument::dispatchAutomationEvent(int32_t slot, float value)
+{
+    dispatchEvent(ABAutomationEvent(slot, value));
+}
+
+void VellatoneInstrument::touchParameter(int32_t slot, int32_t threadKind)
+{
+    beginParameterEdit(uint32_t(slot), threadKind);
+}
+
+void VellatoneInstrument::reportParameterValue(int32_t slot, float value, int32_t threadKind)
+{
+    IInstrument::reportParameterValue(uint32_t(slot), value, threadKind);
+}
+
+void VellatoneInstrument::releaseParameter(int32_t slot, int32_t threadKind)
+{
+    endParameterEdit(uint32_t(slot), threadKind);
+}
+
+bool VellatoneInstrument::isRackReading() const
+{
+    DB::Database* root = database();
+    return m_loadingState || (root != nullptr && root->isReadingStateChunk());
+}
+
+// ---- state
+
+void VellatoneInstrument::writeStateChunk(OVN::XML::Document& document)
+{
+    document.release();
+    document.create(kStateRootName);
+    OVN::XML::Node root;
+    if (!document.getRoot(root))
+        return;
+    root.setAttribute("major-version", "7");
+    root.setAttribute("minor-version", "0");
+    root.setAttribute("micro-version", "2");
+    root.setAttribute("build-number", "0");
+    root.setAttribute("time", formatStateTime(wallClock()));
+    if (DB::Database* rootDatabase = database()) {
+        rootDatabase->writeXml(root);
+        if (DB::UIDatabase* ui = rootDatabase->uiDatabase())
+            ui->writeXml(root);
+    }
+    PM::MGR::updateModulesFromRack(m_editBuffer, document);
+}
+
+bool VellatoneInstrument::readStateChunkXml(OVN::XML::Document& document, bool readUiDatabase, bool flags)
+{
+    OVN::XML::Node root;
+    if (!document.getRoot(root))
+        return false;
+    DB::Database* rootDatabase = database();
+    if (root.name() == kStateRootName && rootDatabase != nullptr) {
+        m_loadingState = true;
+        try {
+            rootDatabase->loadXml(root, flags);
+            if (readUiDatabase)
+                if (DB::UIDatabase* ui = rootDatabase->uiDatabase())
+                    ui->readXml(root);
+        } catch (...) {
+            m_loadingState = false;
+            throw;
+        }
+        m_loadingState = false;
+    }
+    if (DB::SoundDatabase* sound = soundDatabase())
+        if (sound->rackLoadedFlag())
+            sound->setRackLoadedFlag(false);
+    if (!m_loadingState && (rootDatabase == nullptr || !rootDatabase->isReadingStateChunk()))
+        notifyHostParametersChanged(-1, -1);
+    return true;
+}
+
+bool VellatoneInstrument::getStateChunk(OVN::GP::Stream& stream)
+{
+    // Without the XML library (not started by the module) there is no state to write.
+    if (!OVN::XML::isInitialized())
+        return false;
+    OVN::XML::Document document;
+    writeStateChunk(document);
+    PM::PRS::PresetFormatTLVD container;
+    if (!container.presetDocument().assign(document))
+        return false;
+    OVN::XML::Node root;
+    if (container.presetDocument().document().getRoot(root)) {
+        root.setAttribute("framework-id", "0");
+        root.setAttribute("component-pack-id", kUserPackId);
+        root.setAttribute("preset-pack-id", kUserPackId);
+    }
+    container.soundInfo() = m_editBuffer;
+    PM::MGR::updateModulesFromRack(container.soundInfo(), document);
+    if (BrowserController* controller = browserController()) {
+        ProgramList list;
+        if (controller->currentProgramList(list))
+            list.write(container.guiState());
+    }
+    return container.writeStream(stream) == 0;
+}
+
+bool VellatoneInstrument::setStateChunk(OVN::GP::Stream& stream)
+{
+    if (!OVN::XML::isInitialized())
+        return false;
+    DB::Database* rootDatabase = database();
+    auto setReading = [rootDatabase](bool on) {
+        if (rootDatabase != nullptr)
+            rootDatabase->setReadingStateChunk(on);
+    };
+    setReading(true);
+    PM::PRS::PresetFormatTLVD container;
+    if (SND::readSoundStream(container, stream) != SND::kStatusOk) {
+        setReading(false);
+        return false;
+    }
+    try {
+        if (container.hasPreset()) {
+            // Only an instrument state is restored: a document of any other kind (or one
+            // that did not parse) fails the restore and changes nothing.
+            OVN::XML::Node root;
+            if (!container.presetDocument().document().getRoot(root) || root.name() != kStateRootName) {
+                setReading(false);
+                return false;
+            }
+            const std::string& name = container.soundInfo().name();
+            if (!name.empty() && name.front() != '[' && name.back() != ']')
+                container.soundInfo().setName("[" + name + "]");
+            if (readStateChunkXml(container.presetDocument().document(), true, true)) {
+                m_editBuffer = container.soundInfo();
+                notifySoundInfoListeners();
+                PM::MGR::updateModulesFromRack(m_editBuffer, container.presetDocument().document());
+            }
+        } else {
+            // Sound information alone: the rack stays; the automatic tags of what is loaded
+            // survive beside the new record's.
+            const PM::PRS::TextSet oldAttributes = m_editBuffer.attributes();
+            const PM::PRS::TextMap oldUserSet = m_editBuffer.userSet();
+            m_editBuffer = container.soundInfo();
+            for (const std::string& attribute : oldAttributes)
+                if (oldUserSet.count(attribute) == 0)
+                    m_editBuffer.insertAttribute(attribute);
+            notifySoundInfoListeners();
+        }
+        ProgramList list;
+        if (!container.guiState().empty() && list.read(container.guiState()) && !list.empty())
+            if (BrowserController* controller = browserController())
+                controller->restoreProgramList(list);
+    } catch (...) {
+        setReading(false);
+        throw;
+    }
+    setReading(false);
+    if (!m_loadingState)
+        notifyHostParametersChanged(-1, -1);
+    m_programChangeTimerStart = counterMilliseconds();
+    m_programChangeTimerArmed = true;
+    return true;
+}
+
+int32_t VellatoneInstrument::loadPresetStream(OVN::GP::Stream& stream)
+{
+    (void)stream.readUInt32();
+    if (stream.readUInt32() != kPresetStreamVersion)
+        return kPresetBadHeader;
+    const uint32_t form = stream.readUInt32();
+    if (form > kLocationFormLast || stream.storage() == nullptr || !stream.storage()->good())
+        return kPresetNotLoaded;
+    const std::string path = form == kLocationFormUtf16 ? stream.readUtf16String() : stream.readString();
+    if (!stream.storage()->good() || path.empty())
+        return kPresetNotLoaded;
+    if (m_interface == nullptr || !m_browserManager)
+        return kPresetNotLoaded;
+    return m_browserManager->loadPresetFile(path) ? kPresetLoaded : kPresetNotLoaded;
 }
 
 } // namespace OVN::VLTR::AUDIO

@@ -9,6 +9,7 @@
 
 #include "engine/ab/IInstrument.h"
 #include "engine/audio/RackServices.h"
+#include "engine/control/HostAutomationServices.h"
 #include "engine/database/DatabaseCreator.h"
 #include "engine/database/DatabaseServices.h"
 #include "engine/dsp/TimeInfoRecord.h"
@@ -20,10 +21,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace OVN::PM {
 class UndoSubscriber;
@@ -31,6 +35,14 @@ class UndoSubscriber;
 
 namespace OVN::AB {
 struct TimedEvent;
+}
+
+namespace OVN::XML {
+class Document;
+}
+
+namespace OVN::GP {
+class Stream;
 }
 
 namespace OVN::VLTR::COMP {
@@ -46,7 +58,8 @@ namespace OVN::VLTR::AUDIO {
 
 class VellatoneInstrument : public OVN::AB::IInstrument,
                             public OVN::VLTR::DB::DatabaseCreator,
-                            public OVN::VLTR::DB::DatabaseInstrument {
+                            public OVN::VLTR::DB::DatabaseInstrument,
+                            public OVN::VLTR::DB::HostAutomationServices {
 public:
     using SoundInfoListener = std::function<void(PM::PRS::VTSoundInfo)>;
 
@@ -67,6 +80,29 @@ public:
     };
     // Idle ticks without an audio call after which the audio thread counts as stopped.
     static constexpr int32_t kIdleTicksUntilStopped = 5;
+    // Host program requests closer than this to a restored state chunk are ignored.
+    static constexpr int64_t kProgramChangeQuietMs = 2000;
+    // Elapsed time taken when the program-change timer is not armed.
+    static constexpr int64_t kProgramChangeIdleMs = 5000;
+    // What programName gives for an unknown program; currentProgram's "none".
+    static constexpr const char* kNoSound = "no sound";
+    static constexpr int32_t kNoProgram = 127;
+    // Root element and version attributes of the instrument state document.
+    static constexpr const char* kStateRootName = "vt-instrument-chunk";
+    static constexpr const char* kProductName = "Vellatone 7";
+    // loadPresetStream results.
+    static constexpr int32_t kPresetLoaded = 1;
+    static constexpr int32_t kPresetNotLoaded = 2;
+    static constexpr int32_t kPresetBadHeader = 6;
+
+    // Where the instrument reads the time: the local wall clock for the state document's
+    // "time" attribute and a monotonic millisecond counter for the program-change timer.
+    // Tests install fixed clocks.
+    struct Clock {
+        std::function<std::time_t()> wallClock;
+        std::function<int64_t()> counterMilliseconds;
+    };
+
     // Fixed units that the rack hides.
     static constexpr int32_t kHiddenFixedUnits[] = {69000, 70000, 4000, 12000, 55000, 141000, 99000, 153000};
 
@@ -118,7 +154,7 @@ public:
     // The idle service of the editor's timer.
     void idle();
 
-    void notifyHostParametersChanged(int32_t first, int32_t count);
+    void notifyHostParametersChanged(int32_t first, int32_t count) override;
     void markHostUpdatePending() { m_pendingHostUpdate.store(true, std::memory_order_release); }
     void notifyHostProgramsChanged(int32_t first, int32_t count);
 
@@ -128,7 +164,47 @@ public:
     // internal blocks); any other asks the interface for the power-of-two conversion that
     // brings the host rate nearest 88.2 kHz.
     void setSampleRate(uint32_t rate) override;
+    // Allows the conversion requests of setSampleRate and applies the interface's host rate.
+    // Called once by the application when the plug-in object is set up.
+    void enableSampleRateRequests();
+    bool sampleRateRequestsEnabled() const { return m_sampleRateRequestsEnabled; }
     void audioStarted() override {}
+
+    // ---- buses, programs and host parameters (host main thread)
+
+    bool inputBusInfo(uint32_t bus, OVN::AB::BusInfo& info) override;
+    bool outputBusInfo(uint32_t bus, OVN::AB::BusInfo& info) override;
+    int32_t currentProgram() override;
+    // A host program request; ignored within two seconds after a restored state chunk and
+    // while the instrument itself calls the host.
+    void pollProgramChange(int32_t program) override;
+    void programName(int32_t program, std::string& text) override;
+    // Forwarded to the host-automation database; nothing without a root database.
+    void parameterName(uint32_t index, int32_t requestedLength, std::string& text) override;
+    void parameterInfo(uint32_t index, OVN::AB::ParameterInfo& info) override;
+    double getParameterValue(uint32_t index) override;
+    void setParameterValue(uint32_t index, double value) override;
+    bool valueToText(uint32_t index, double value, std::string& text) override;
+
+    // ---- state (host main thread)
+
+    // Fills the document with the instrument state ("vt-instrument-chunk").
+    void writeStateChunk(OVN::XML::Document& document);
+    // Restores the rack from such a document; false only when it has no root element. A root
+    // element of another name loads nothing.
+    bool readStateChunkXml(OVN::XML::Document& document, bool readUiDatabase, bool flags);
+    // The sound-document container with the state, the edit buffer and the program list.
+    bool getStateChunk(OVN::GP::Stream& stream) override;
+    // False, nothing changed, when the container cannot be read or its document is not an
+    // instrument state.
+    bool setStateChunk(OVN::GP::Stream& stream) override;
+    // u32, u32 1, then a serialised file location: 1 loaded, 2 not loaded, 6 bad header.
+    int32_t loadPresetStream(OVN::GP::Stream& stream) override;
+    bool isProgramChangeTimerArmed() const { return m_programChangeTimerArmed; }
+    // Null functions restore the system clocks.
+    void setClock(Clock clock);
+    // The state document's "time" text of that moment (local time, 24 characters).
+    static std::string formatStateTime(std::time_t time);
     void channelEnableChanged(uint32_t, int32_t, bool) override {}
 
     // ---- audio thread
@@ -168,6 +244,16 @@ public:
     void suspendEngine() override;
     float cpuUsage() const override;
     uint32_t hostSampleRate() const override;
+
+    // HostAutomationServices (isInitialized and notifyHostParametersChanged above).
+    void dispatchAutomationEvent(int32_t slot, float value) override;
+    void touchParameter(int32_t slot, int32_t threadKind) override;
+    void reportParameterValue(int32_t slot, float value, int32_t threadKind) override;
+    void releaseParameter(int32_t slot, int32_t threadKind) override;
+    bool isRackReading() const override;
+    std::thread::id editorThreadId() const override { return m_editorThread.load(std::memory_order_relaxed); }
+    std::thread::id audioThreadId() const override { return m_audioThread.load(std::memory_order_relaxed); }
+    std::thread::id eventThreadId() const override { return m_eventThread.load(std::memory_order_relaxed); }
 
     // ---- edit buffer (user-interface thread)
 
@@ -222,6 +308,10 @@ private:
     void clearOutputsExcept(const Channels& written, uint32_t frames);
     void publishTime(OVN::VLTR::DB::Database& root);
     PM::UndoSubscriber* undoSubscriber();
+    // The bus naming rule of the record's version.
+    static void nameBus(OVN::AB::BusInfo& info, const char* name);
+    std::time_t wallClock() const;
+    int64_t counterMilliseconds() const;
 
     PM::UndoSubscriber* m_undoSubscriber = nullptr;
     InstrumentRackServices m_rackServices;
@@ -245,6 +335,15 @@ private:
     int32_t m_engineHolds = 0;
     // Filled on the audio thread each block; the broadcaster only reads it during update.
     OVN::DSP::TimeInfoRecord m_timeInfo;
+    // Start and stop of the program-change timer, in counter milliseconds.
+    int64_t m_programChangeTimerStart = 0;
+    int64_t m_programChangeTimerStop = 0;
+    bool m_programChangeTimerArmed = false;
+    bool m_sampleRateRequestsEnabled = false;
+    Clock m_clock;
+    std::atomic<std::thread::id> m_editorThread{};
+    std::atomic<std::thread::id> m_audioThread{};
+    std::atomic<std::thread::id> m_eventThread{};
 
     static std::atomic<int32_t> s_lastHostBlockLength;
     static std::atomic<uint32_t> s_hostSampleRate;

@@ -214,6 +214,8 @@ protected:
         host = std::make_unique<EngineTest::TestHost>(inputs, outputs);
         instrument = &host->attachInstrumentOf<RecordingInstrument>();
         ASSERT_TRUE(host->start());
+        // As the application does once the plug-in object is set up.
+        instrument->enableSampleRateRequests();
         host->setHostSampleRate(rate);
     }
 
