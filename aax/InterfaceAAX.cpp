@@ -3,6 +3,7 @@
 #include "aax/HostParameterLink.h"
 #include "engine/ab/IInstrument.h"
 #include "engine/ab/SyncedClock.h"
+#include "platform/RealtimeThreadMark.h"
 #include "platform/Timing.h"
 #include "sys/aax/AAX_IController.h"
 #include "sys/aax/AAX_IMIDINode.h"
@@ -130,6 +131,8 @@ void InterfaceAAX::createOutputBlocks(AudioBlockSet& set) {
 // ---- render procedure
 
 void InterfaceAAX::renderAudio(void* const instancesBegin[], const void* instancesEnd) {
+    // The whole call runs inside the host's real-time callback.
+    OVN::GP::RealtimeThreadMark::Scope realtime;
     for (void* const* instance = instancesBegin; instance != instancesEnd; ++instance) {
         const auto* context = static_cast<const RenderContext*>(*instance);
         if (context == nullptr || context->engine == nullptr)
