@@ -283,72 +283,64 @@ void exerciseAutomation(Session& session, AAX_CRenderProc proc) {
 }
 
 // The chunk written by one instance, restored into a fresh second instance and written again is
-// the same bytes. The chunk carries its time of writing to the second, so both writes happen
-// within one wall-clock second (retried when the second turned over).
+// the same bytes. The state carried is not a fresh instance's (another MIDI channel), so only a
+// real restore reproduces it. The chunk holds its time of writing to the second: both writes
+// happen within one wall-clock second (retried when the second turned over).
 void exerciseChunks(AAX_CreateEffectParametersProc create) {
-    int32_t chunks = 0;
+    ChunkRecord original;
+    {
+        Session fresh(create);
+        CHECK(fresh.initialize());
+        int32_t chunks = 0;
+        CHECK(fresh.parameters->GetNumberOfChunks(&chunks) == AAX_SUCCESS && chunks == 1);
+        original = writeChunk(*fresh.parameters, 0);
+    }
+    const std::vector<char> changedData = withOtherMidiChannel(original.data());
+    CHECK(!changedData.empty());
+    if (changedData.empty())
+        return;
+    const ChunkRecord changed = withData(original, changedData);
+
     bool identical = false;
     for (int attempt = 0; attempt < 5 && !identical; ++attempt) {
-        Session a(create), b(create);
-        CHECK(a.initialize() && b.initialize());
-        CHECK(a.parameters->GetNumberOfChunks(&chunks) == AAX_SUCCESS && chunks == 1);
+        Session a(create), b(create), fresh(create);
+        CHECK(a.initialize() && b.initialize() && fresh.initialize());
+        CHECK(a.parameters->SetChunk(changed.id, changed.chunk()) == AAX_SUCCESS);
         const time_t start = time(nullptr);
-        std::vector<ChunkRecord> written, rewritten;
-        for (int32_t index = 0; index < chunks; ++index)
-            written.push_back(writeChunk(*a.parameters, index));
-        for (const ChunkRecord& record : written)
-            CHECK(b.parameters->SetChunk(record.id, record.chunk()) == AAX_SUCCESS);
-        for (int32_t index = 0; index < chunks; ++index)
-            rewritten.push_back(writeChunk(*b.parameters, index));
+        const ChunkRecord written = writeChunk(*a.parameters, 0);
+        CHECK(b.parameters->SetChunk(written.id, written.chunk()) == AAX_SUCCESS);
+        const ChunkRecord rewritten = writeChunk(*b.parameters, 0);
         if (time(nullptr) != start)
             continue;
-        identical = true;
-        for (int32_t index = 0; index < chunks; ++index) {
-            CHECK(rewritten[size_t(index)].id == written[size_t(index)].id);
-            CHECK(rewritten[size_t(index)].bytes == written[size_t(index)].bytes);
-            identical &= rewritten[size_t(index)].bytes == written[size_t(index)].bytes;
-            AAX_CBoolean equal = 0;
-            CHECK(b.parameters->CompareActiveChunk(written[size_t(index)].chunk(), &equal) == AAX_SUCCESS);
-            CHECK(equal == 1);
-        }
+        identical = rewritten.bytes == written.bytes;
+        CHECK(identical);
         if (!identical)
             break;
 
-        // A chunk from an instance whose state differs (another MIDI channel) compares unequal.
-        const std::vector<char> changedData = withOtherMidiChannel(written[0].data());
-        CHECK(!changedData.empty());
-        if (!changedData.empty()) {
-            Session c(create);
-            CHECK(c.initialize());
-            const ChunkRecord changed = withData(written[0], changedData);
-            CHECK(c.parameters->SetChunk(changed.id, changed.chunk()) == AAX_SUCCESS);
-            const ChunkRecord fromChanged = writeChunk(*c.parameters, 0);
-            CHECK(fromChanged.data() != written[0].data());
-            AAX_CBoolean equal = 1;
-            CHECK(b.parameters->CompareActiveChunk(fromChanged.chunk(), &equal) == AAX_SUCCESS);
-            CHECK(equal == 0);
-            CHECK(c.parameters->CompareActiveChunk(written[0].chunk(), &equal) == AAX_SUCCESS);
-            CHECK(equal == 0);
-            CHECK(c.parameters->CompareActiveChunk(fromChanged.chunk(), &equal) == AAX_SUCCESS);
-            CHECK(equal == 1);
-        }
+        // The restored state compares equal, a fresh instance's state does not, and the other
+        // way round.
+        AAX_CBoolean equal = 0;
+        CHECK(b.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(b.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 0);
+        CHECK(fresh.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 0);
+        CHECK(fresh.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 1);
 
         // Damaged chunks are refused with an error, and the instance keeps its state.
-        std::vector<char> cut = written[0].data();
+        std::vector<char> cut = written.data();
         cut.resize(cut.size() / 2);
-        std::vector<char> garbled = written[0].data();
+        std::vector<char> garbled = written.data();
         for (size_t i = 0; i < garbled.size(); i += 3)
             garbled[i] = char(garbled[i] ^ 0x5A);
-        for (const std::vector<char>& damaged : {cut, garbled, std::vector<char>(written[0].data().size(), '\0')}) {
-            const ChunkRecord record = withData(written[0], damaged);
+        for (const std::vector<char>& damaged : {cut, garbled, std::vector<char>(written.data().size(), '\0')}) {
+            const ChunkRecord record = withData(written, damaged);
             CHECK(b.parameters->SetChunk(record.id, record.chunk()) != AAX_SUCCESS);
         }
-        ChunkRecord zero = withData(written[0], std::vector<char>(8, 'x'));
+        ChunkRecord zero = withData(written, std::vector<char>(8, 'x'));
         zero.chunk()->fSize = 0;
         CHECK(b.parameters->SetChunk(zero.id, zero.chunk()) != AAX_SUCCESS);
-        CHECK(b.parameters->SetChunk(zero.id + 1, written[0].chunk()) == AAX_ERROR_INVALID_CHUNK_ID);
-        AAX_CBoolean equal = 0;
-        CHECK(b.parameters->CompareActiveChunk(written[0].chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(b.parameters->SetChunk(zero.id + 1, written.chunk()) == AAX_ERROR_INVALID_CHUNK_ID);
+        CHECK(b.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(writeChunk(*b.parameters, 0).data().size() == written.data().size());
     }
     CHECK(identical);
 }
