@@ -1,5 +1,7 @@
 // A small AAX host: loads the plug-in module, calls its entry points, records its effect
-// description, creates an instance and renders through the registered render procedure.
+// description, creates an instance and renders through the registered render procedure, drives
+// host automation through the automation delegate and round-trips the state chunk between
+// instances.
 // Usage: aaxhost <module path>. Exit status 0 when every check held.
 
 #include "FakeHost.h"
@@ -146,8 +148,8 @@ ChunkRecord writeChunk(AAX_IEffectParameters& parameters, int32_t index) {
 // Rewrites the state document inside a chunk's data with Python's zlib (an outside reader of the
 // compressed records): the MIDI channel "16" becomes "15". Empty when the record is not there.
 std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
-    const std::string directory = "/tmp/aaxhost-" + std::to_string(getpid());
-    const std::string in = directory + ".in", out = directory + ".out";
+    const std::string base = "/tmp/aaxhost-" + std::to_string(getpid());
+    const std::string in = base + ".in", out = base + ".out";
     if (FILE* file = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data.data(), 1, data.size(), file);
         std::fclose(file);
@@ -162,7 +164,7 @@ std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
         "assert t.count(b'midi-channel=\"16\"')==1\n"
         "z=zlib.compress(t.replace(b'midi-channel=\"16\"',b'midi-channel=\"15\"'))\n"
         "open(sys.argv[2],'wb').write(d[:j+8]+struct.pack('<II',len(z),u)+z+d[j+16+c:])\n";
-    const std::string program = directory + ".py";
+    const std::string program = base + ".py";
     if (FILE* file = std::fopen(program.c_str(), "w")) {
         std::fputs(script.c_str(), file);
         std::fclose(file);
