@@ -1,5 +1,7 @@
 // A small AAX host: loads the plug-in module, calls its entry points, records its effect
-// description, creates an instance and renders through the registered render procedure.
+// description, creates an instance and renders through the registered render procedure, drives
+// host automation through the automation delegate and round-trips the state chunk between
+// instances.
 // Usage: aaxhost <module path>. Exit status 0 when every check held.
 
 #include "FakeHost.h"
@@ -12,7 +14,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -111,40 +119,232 @@ void render(AAX_CRenderProc proc, HostInstance& instance) {
     proc(contexts, contexts + 1);
 }
 
-// Hook: host automation of the instance's slot parameters (index 1 on); runs when the
-// instance declares any.
-void exerciseAutomation(AAX_IEffectParameters& parameters, AAX_CRenderProc proc, HostInstance& instance) {
+// A chunk record as the host keeps it: the 56-byte header, then the data.
+struct ChunkRecord {
+    AAX_CTypeID id = 0;
+    std::vector<char> bytes;
+    const AAX_SPlugInChunk* chunk() const { return reinterpret_cast<const AAX_SPlugInChunk*>(bytes.data()); }
+    AAX_SPlugInChunk* chunk() { return reinterpret_cast<AAX_SPlugInChunk*>(bytes.data()); }
+    std::vector<char> data() const { return {bytes.begin() + AAX_ChunkHeaderSize, bytes.end()}; }
+};
+
+// Writes the instance's chunk at the given index the way the host does: a size request, then
+// the copy into a record of that size. A copy handed out within the last seconds stands for the
+// current state at the next size request, so a first request drops it and the second one writes
+// the state as it is now.
+ChunkRecord writeChunk(AAX_IEffectParameters& parameters, int32_t index) {
+    ChunkRecord record;
+    CHECK(parameters.GetChunkIDFromIndex(index, &record.id) == AAX_SUCCESS);
+    uint32_t size = 0;
+    CHECK(parameters.GetChunkSize(record.id, &size) == AAX_SUCCESS);
+    CHECK(parameters.GetChunkSize(record.id, &size) == AAX_SUCCESS);
+    CHECK(size > 0);
+    record.bytes.assign(AAX_ChunkHeaderSize + size, 0);
+    CHECK(parameters.GetChunk(record.id, record.chunk()) == AAX_SUCCESS);
+    CHECK(record.chunk()->fSize == int32_t(size));
+    return record;
+}
+
+// Rewrites the state document inside a chunk's data with Python's zlib (an outside reader of the
+// compressed records): the MIDI channel "16" becomes "15". Empty when the record is not there.
+std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
+    const std::string base = "/tmp/aaxhost-" + std::to_string(getpid());
+    const std::string in = base + ".in", out = base + ".out";
+    if (FILE* file = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+    }
+    const std::string script =
+        "import sys,zlib,struct\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "j=d.find(b'tsrpbilz')\n"
+        "assert j>0\n"
+        "c,u=struct.unpack('<II',d[j+8:j+16])\n"
+        "t=zlib.decompress(d[j+16:j+16+c])\n"
+        "assert t.count(b'midi-channel=\"16\"')==1\n"
+        "z=zlib.compress(t.replace(b'midi-channel=\"16\"',b'midi-channel=\"15\"'))\n"
+        "open(sys.argv[2],'wb').write(d[:j+8]+struct.pack('<II',len(z),u)+z+d[j+16+c:])\n";
+    const std::string program = base + ".py";
+    if (FILE* file = std::fopen(program.c_str(), "w")) {
+        std::fputs(script.c_str(), file);
+        std::fclose(file);
+    }
+    const std::string command = std::string(VT_PYTHON) + " " + program + " " + in + " " + out;
+    std::vector<char> result;
+    if (std::system(command.c_str()) == 0) {
+        if (FILE* file = std::fopen(out.c_str(), "rb")) {
+            char buffer[4096];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                result.insert(result.end(), buffer, buffer + count);
+            std::fclose(file);
+        }
+    }
+    std::remove(program.c_str());
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return result;
+}
+
+ChunkRecord withData(const ChunkRecord& header, const std::vector<char>& data) {
+    ChunkRecord record;
+    record.id = header.id;
+    record.bytes.assign(AAX_ChunkHeaderSize + data.size(), 0);
+    std::memcpy(record.bytes.data(), header.bytes.data(), AAX_ChunkHeaderSize);
+    if (!data.empty())
+        std::memcpy(record.bytes.data() + AAX_ChunkHeaderSize, data.data(), data.size());
+    record.chunk()->fSize = int32_t(data.size());
+    return record;
+}
+
+// One instance as the host runs it: its controller, delegate, MIDI node and render context.
+struct Session {
+    aaxhost::Controller controller;
+    aaxhost::AutomationDelegate automation;
+    aaxhost::MidiNode midiIn;
+    HostInstance instance{controller, 2, 2, &midiIn};
+    AAX_IEffectParameters* parameters = nullptr;
+
+    explicit Session(AAX_CreateEffectParametersProc create) {
+        midiIn.transport = &controller.transport;
+        parameters = create();
+        automation.parameters = parameters;
+    }
+    bool initialize() {
+        return parameters != nullptr && parameters->Initialize(&controller, &automation) == AAX_SUCCESS &&
+               parameters->GenerateCoefficients() == AAX_SUCCESS;
+    }
+    ~Session() {
+        if (parameters != nullptr) {
+            parameters->Uninitialize();
+            delete parameters;
+        }
+    }
+};
+
+// Host automation of the instance's first slot parameter: the set request goes through the
+// automation delegate, whose answer updates the parameter and marks its packet; after a render
+// the parameter reads the new value back. A fresh instance's rack holds no units, so the slot is
+// bound to nothing inside the instrument and its state (the chunk) stays as it was; the master
+// bypass is what reaches the render there (checked with the bypass packet).
+void exerciseAutomation(Session& session, AAX_CRenderProc proc) {
+    AAX_IEffectParameters& parameters = *session.parameters;
     int32_t count = 0;
-    parameters.GetNumberOfParameters(&count);
+    CHECK(parameters.GetNumberOfParameters(&count) == AAX_SUCCESS);
+    CHECK(count >= 2);
     if (count < 2)
         return;
     AAX_CString identifier;
     CHECK(parameters.GetParameterIDFromIndex(1, &identifier) == AAX_SUCCESS);
+    CHECK(session.automation.registered.count(identifier.StdString()) == 1);
+    const ChunkRecord before = writeChunk(parameters, 0);
+    const int requests = session.automation.setRequests;
+    const int touches = session.automation.touches;
+    const int releases = session.automation.releases;
+
     CHECK(parameters.SetParameterNormalizedValue(identifier.Get(), 0.25) == AAX_SUCCESS);
+    CHECK(session.automation.setRequests == requests + 1);
+    CHECK(session.automation.touches == touches + 1 && session.automation.releases == releases + 1);
+    CHECK(session.automation.current.count(identifier.StdString()) == 1 &&
+          std::fabs(session.automation.current[identifier.StdString()] - 0.25) < 1e-6);
+    CHECK(parameters.GenerateCoefficients() == AAX_SUCCESS);
+    session.instance.fillOutputs(7.0f);
+    render(proc, session.instance);
+    CHECK(session.instance.outputsFinite());
+    CHECK(!session.instance.outputsAll(7.0f));
+    CHECK(parameters.TimerWakeup() == AAX_SUCCESS);
     double value = -1.0;
     CHECK(parameters.GetParameterNormalizedValue(identifier.Get(), &value) == AAX_SUCCESS);
     CHECK(std::fabs(value - 0.25) < 1e-6);
-    render(proc, instance);
-    CHECK(instance.outputsFinite());
+    // Nothing is bound to the slot: the instrument's state is unchanged.
+    const ChunkRecord after = writeChunk(parameters, 0);
+    AAX_CBoolean equal = 0;
+    CHECK(parameters.CompareActiveChunk(before.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+    CHECK(after.data().size() == before.data().size());
+
+    // A set request of the value the parameter holds is no change: no request reaches the host.
+    CHECK(parameters.SetParameterNormalizedValue(identifier.Get(), value) == AAX_SUCCESS);
+    CHECK(session.automation.setRequests == requests + 1);
+
+    // The master bypass automated the same way reaches the render: output copies the input.
+    AAX_CString bypassID;
+    CHECK(parameters.GetMasterBypassParameter(&bypassID) == AAX_SUCCESS);
+    CHECK(session.automation.PostSetValueRequest(bypassID.Get(), 1.0) == AAX_SUCCESS);
+    CHECK(parameters.GenerateCoefficients() == AAX_SUCCESS);
+    CHECK(int32_t(session.controller.ports[0]) == 1);
+    CHECK(parameters.GetParameterNormalizedValue(bypassID.Get(), &value) == AAX_SUCCESS && value == 1.0);
+    session.instance.fillOutputs(7.0f);
+    render(proc, session.instance);
+    CHECK(session.instance.outputs[0] == session.instance.inputs[0]);
+    CHECK(session.automation.PostSetValueRequest(bypassID.Get(), 0.0) == AAX_SUCCESS);
+    CHECK(parameters.GenerateCoefficients() == AAX_SUCCESS);
+    CHECK(int32_t(session.controller.ports[0]) == 0);
+    session.instance.fillOutputs(7.0f);
+    render(proc, session.instance);
+    CHECK(session.instance.outputsFinite() && !session.instance.outputsAll(7.0f));
 }
 
-// Hook: the instance's chunks, saved and restored through the host's chunk records.
-void exerciseChunks(AAX_IEffectParameters& parameters) {
-    int32_t chunks = 0;
-    CHECK(parameters.GetNumberOfChunks(&chunks) == AAX_SUCCESS);
-    for (int32_t index = 0; index < chunks; ++index) {
-        AAX_CTypeID id = 0;
-        CHECK(parameters.GetChunkIDFromIndex(index, &id) == AAX_SUCCESS);
-        uint32_t size = 0;
-        CHECK(parameters.GetChunkSize(id, &size) == AAX_SUCCESS);
-        std::vector<char> record(AAX_ChunkHeaderSize + size + 1);
-        auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(record.data());
-        CHECK(parameters.GetChunk(id, chunk) == AAX_SUCCESS);
-        CHECK(chunk->fSize == int32_t(size));
-        CHECK(parameters.SetChunk(id, chunk) == AAX_SUCCESS);
-        AAX_CBoolean equal = 0;
-        CHECK(parameters.CompareActiveChunk(chunk, &equal) == AAX_SUCCESS);
+// The chunk written by one instance, restored into a fresh second instance and written again is
+// the same bytes. The state carried is not a fresh instance's (another MIDI channel), so only a
+// real restore reproduces it. The chunk holds its time of writing to the second: both writes
+// happen within one wall-clock second (retried when the second turned over).
+void exerciseChunks(AAX_CreateEffectParametersProc create) {
+    ChunkRecord original;
+    {
+        Session fresh(create);
+        CHECK(fresh.initialize());
+        int32_t chunks = 0;
+        CHECK(fresh.parameters->GetNumberOfChunks(&chunks) == AAX_SUCCESS && chunks == 1);
+        original = writeChunk(*fresh.parameters, 0);
     }
+    const std::vector<char> changedData = withOtherMidiChannel(original.data());
+    CHECK(!changedData.empty());
+    if (changedData.empty())
+        return;
+    const ChunkRecord changed = withData(original, changedData);
+
+    bool identical = false;
+    for (int attempt = 0; attempt < 5 && !identical; ++attempt) {
+        Session a(create), b(create), fresh(create);
+        CHECK(a.initialize() && b.initialize() && fresh.initialize());
+        CHECK(a.parameters->SetChunk(changed.id, changed.chunk()) == AAX_SUCCESS);
+        const time_t start = time(nullptr);
+        const ChunkRecord written = writeChunk(*a.parameters, 0);
+        CHECK(b.parameters->SetChunk(written.id, written.chunk()) == AAX_SUCCESS);
+        const ChunkRecord rewritten = writeChunk(*b.parameters, 0);
+        if (time(nullptr) != start)
+            continue;
+        identical = rewritten.bytes == written.bytes;
+        CHECK(identical);
+        if (!identical)
+            break;
+
+        // The restored state compares equal, a fresh instance's state does not, and the other
+        // way round.
+        AAX_CBoolean equal = 0;
+        CHECK(b.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(b.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 0);
+        CHECK(fresh.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 0);
+        CHECK(fresh.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+
+        // Damaged chunks are refused with an error, and the instance keeps its state.
+        std::vector<char> cut = written.data();
+        cut.resize(cut.size() / 2);
+        std::vector<char> garbled = written.data();
+        for (size_t i = 0; i < garbled.size(); i += 3)
+            garbled[i] = char(garbled[i] ^ 0x5A);
+        for (const std::vector<char>& damaged : {cut, garbled, std::vector<char>(written.data().size(), '\0')}) {
+            const ChunkRecord record = withData(written, damaged);
+            CHECK(b.parameters->SetChunk(record.id, record.chunk()) != AAX_SUCCESS);
+        }
+        ChunkRecord zero = withData(written, std::vector<char>(8, 'x'));
+        zero.chunk()->fSize = 0;
+        CHECK(b.parameters->SetChunk(zero.id, zero.chunk()) != AAX_SUCCESS);
+        CHECK(b.parameters->SetChunk(zero.id + 1, written.chunk()) == AAX_ERROR_INVALID_CHUNK_ID);
+        CHECK(b.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(writeChunk(*b.parameters, 0).data().size() == written.data().size());
+    }
+    CHECK(identical);
 }
 
 void runInstance(aaxhost::EffectDescriptor& effect) {
@@ -159,17 +359,15 @@ void runInstance(aaxhost::EffectDescriptor& effect) {
         return;
     AAX_CRenderProc proc = component->render;
 
-    aaxhost::Controller controller;
-    aaxhost::AutomationDelegate automation;
-    aaxhost::MidiNode midiIn;
-    midiIn.transport = &controller.transport;
-    HostInstance instance(controller, 2, 2, &midiIn);
-
-    AAX_IEffectParameters* parameters = create();
+    auto session = std::make_unique<Session>(create);
+    aaxhost::Controller& controller = session->controller;
+    aaxhost::AutomationDelegate& automation = session->automation;
+    aaxhost::MidiNode& midiIn = session->midiIn;
+    HostInstance& instance = session->instance;
+    AAX_IEffectParameters* parameters = session->parameters;
     CHECK(parameters != nullptr);
     if (parameters == nullptr)
         return;
-    automation.parameters = parameters;
 
     // No engine pointer delivered yet: the instance is skipped, its outputs stay untouched.
     render(proc, instance);
@@ -219,12 +417,14 @@ void runInstance(aaxhost::EffectDescriptor& effect) {
     CHECK(instance.outputsFinite());
     CHECK(!instance.outputsAll(7.0f));
 
-    exerciseAutomation(*parameters, proc, instance);
-    exerciseChunks(*parameters);
+
+    exerciseAutomation(*session, proc);
 
     CHECK(parameters->Uninitialize() == AAX_SUCCESS);
-    delete parameters;
     CHECK(automation.registered.empty());
+    session.reset();
+
+    exerciseChunks(create);
 }
 
 } // namespace
