@@ -50,6 +50,8 @@ bool ConvolutionBase::init()
     m_crossFadeRunning.store(false);
     m_restartRequested.store(false);
     m_standbyState.store(kStandbyIdle);
+    // The fresh convolvers hold silence: any request from now on is newer than what they hold.
+    m_loadedRequest.store(m_requestCount.load() - 1);
     m_activeStereo.store(false);
     m_standbyStereo.store(false);
     m_processingFactor = 1;
@@ -334,14 +336,19 @@ void ConvolutionBase::advanceHandOver(bool inputFadeRunning)
 {
     if (inputFadeRunning)
         return;
-    // Taken in one step, so that a cancel in between is not undone.
-    if (m_handOverPending.exchange(false)) {
-        // The warm-up is over: cross-fade from the active output to the standby's.
-        m_crossFade.value = 0.0f;
-        m_crossFade.step = m_crossFadeStep;
-        m_crossFadeBlocksLeft = m_crossFadeBlocks;
+    if (m_handOverPending.load()) {
+        // The cross-fade is marked running before the pending flag is taken, so that the
+        // worker never sees a hand-over in flight as neither pending nor running. The flag is
+        // taken in one step, so that a cancel in between is not undone.
         m_crossFadeRunning.store(true);
-        return;
+        if (m_handOverPending.exchange(false)) {
+            // The warm-up is over: cross-fade from the active output to the standby's.
+            m_crossFade.value = 0.0f;
+            m_crossFade.step = m_crossFadeStep;
+            m_crossFadeBlocksLeft = m_crossFadeBlocks;
+            return;
+        }
+        m_crossFadeRunning.store(false);
     }
     if (m_crossFadeRunning.load() && --m_crossFadeBlocksLeft <= 0) {
         swapActiveAndStandby();
@@ -404,10 +411,31 @@ bool ConvolutionBase::requestImpulseResponseUpdate()
 void ConvolutionBase::cancelImpulseResponseHandOver()
 {
     m_restartRequested.store(true);
-    m_handOverPending.store(false);
-    m_crossFadeRunning.store(false);
+    const bool wasPending = m_handOverPending.exchange(false);
+    const bool wasFading = m_crossFadeRunning.exchange(false);
+    if (wasPending || wasFading) {
+        // The data in flight never reached the active convolver: the next pass loads it again
+        // (unless the worker has loaded newer data meanwhile).
+        uint32_t loaded = m_loadedRequest.load();
+        m_loadedRequest.compare_exchange_strong(loaded, loaded - 1);
+    }
     m_waitAllowed.store(false);
     m_handOverEvent.set();
+}
+
+bool ConvolutionBase::isLoaded(uint32_t request) const
+{
+    // Wrapping difference: the loaded data was built for this request or a later one.
+    return static_cast<int32_t>(m_loadedRequest.load() - request) >= 0;
+}
+
+bool ConvolutionBase::finishUpdate(uint32_t request)
+{
+    // A request that came in during the build keeps the update pending with fresh data.
+    m_updatePending.store(false);
+    if (m_requestCount.load() != request)
+        m_updatePending.store(true);
+    return m_updatePending.load();
 }
 
 int ConvolutionBase::waitForHandOver()
@@ -451,6 +479,8 @@ bool ConvolutionBase::updateImpulseResponse()
     ResponseBlock converted;
     ResponseBlock* data = &block;
     if (rate != static_cast<int32_t>(processingRate)) {
+        // The test-automation path may run a pass on the requesting thread beside the worker.
+        std::lock_guard resampling(m_resamplerMutex);
         m_resampler.setup(static_cast<float>(rate), processingRate, 2, kResamplerQuality);
         m_resampler.clear();
         converted.resize(static_cast<int32_t>(m_resampler.outputFramesFor(static_cast<uint32_t>(block.length()))));
@@ -469,6 +499,11 @@ bool ConvolutionBase::updateImpulseResponse()
     // A signal left from an earlier hand-over is consumed.
     m_handOverEvent.tryWait();
 
+    // Another pass (or an earlier call that gave up its wait) has already loaded this data or
+    // newer: it is never handed over a second time.
+    if (isLoaded(request))
+        return finishUpdate(request);
+
     if (m_handOverPending.load() || m_crossFadeRunning.load()) {
         if (m_restartRequested.exchange(false))
             return true;
@@ -483,8 +518,6 @@ bool ConvolutionBase::updateImpulseResponse()
         }
     }
 
-    if (m_crossFadeRunning.load())
-        return true;
     const int channels = (stereo || m_stereo.load()) ? 2 : 1;
     const float* response[2] = {data->channel(0), data->channel(1)};
     const int length = data->length();
@@ -494,6 +527,10 @@ bool ConvolutionBase::updateImpulseResponse()
         Convolver* s = standby();
         if (s == nullptr)
             return false;
+        if (isLoaded(request))
+            return finishUpdate(request);
+        if (m_crossFadeRunning.load())
+            return true;
         const bool wasOn = s->isRunning();
         s->setImpulseResponse(response, channels, length);
         if (wasOn) {
@@ -504,12 +541,21 @@ bool ConvolutionBase::updateImpulseResponse()
             s->reset();
         }
         m_standbyStereo.store(stereo);
+        m_loadedRequest.store(request);
         swapActiveAndStandby();
     } else {
         std::lock_guard lock(m_loadMutex);
         Convolver* s = standby();
         if (s == nullptr)
             return false;
+        // Decided under the load mutex, which every load holds: another pass may have loaded
+        // this data (or newer) since the check above, and a hand-over in flight (only a load
+        // starts one) is never disturbed: its standby is not written and its cross-fade is not
+        // restarted. The next pass waits for it to end.
+        if (isLoaded(request))
+            return finishUpdate(request);
+        if (m_handOverPending.load() || m_crossFadeRunning.load())
+            return true;
         m_standbyStereo.store(stereo);
         int32_t idle = kStandbyIdle;
         if (!m_standbyState.compare_exchange_strong(idle, kStandbyLoading))
@@ -518,6 +564,7 @@ bool ConvolutionBase::updateImpulseResponse()
         s->setImpulseResponse(response, channels, length);
         s->reset();
         m_standbyState.store(kStandbyIdle, std::memory_order_release);
+        m_loadedRequest.store(request);
         if (switchState() == kOff) {
             swapActiveAndStandby();
         } else {
@@ -525,11 +572,7 @@ bool ConvolutionBase::updateImpulseResponse()
             m_handOverPending.store(true);
         }
     }
-    // A request that came in during the build keeps the update pending with fresh data.
-    m_updatePending.store(false);
-    if (m_requestCount.load() != request)
-        m_updatePending.store(true);
-    return m_updatePending.load();
+    return finishUpdate(request);
 }
 
 } // namespace OVN::DSP

@@ -187,6 +187,10 @@ private:
     // Waits (timed, re-checking) for the audio thread to end the hand-over in flight.
     // 1: go on and load, 0: give up (stays pending), -1: call again later.
     int waitForHandOver();
+    // True when the data built for this request (or for a later one) is already loaded.
+    bool isLoaded(uint32_t request) const;
+    // Ends a pass for the data of this request; true when a newer request keeps it pending.
+    bool finishUpdate(uint32_t request);
 
     std::atomic<OVN::VLTR::DB::Rack*> m_rackDatabase{nullptr};
     sys::thread::AutoResetEvent m_handOverEvent;
@@ -194,7 +198,11 @@ private:
     std::atomic<bool> m_updatePending{false};
     // Counts requests, so that a request that arrives during a build is never lost.
     std::atomic<uint32_t> m_requestCount{0};
+    // The request whose data the last load put into the standby (then the active convolver),
+    // so that the same data is never loaded and handed over twice.
+    std::atomic<uint32_t> m_loadedRequest{~0u};
     std::atomic<int32_t> m_standbyState{kStandbyIdle};
+    std::mutex m_resamplerMutex;
     Resampler m_resampler;
     std::unique_ptr<Convolver> m_convolverA;
     std::unique_ptr<Convolver> m_convolverB;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +349,70 @@ TEST(ConvolutionEngine, RequestsDuringHandOverGiveOneMoreWithNewestData)
     EXPECT_NEAR(outL.back(), 0.25f * kGain, 1e-5f);
     EXPECT_FALSE(e.cab.updateImpulseResponse());
     EXPECT_EQ(e.cab.handOverCount(), 2u);
+}
+
+// Two passes that built the same data: the first loads and hands it over; the second, which
+// waited for that cross-fade to end while the audio thread ran, does not hand it over again.
+TEST(ConvolutionEngine, TheSameDataIsHandedOverOnlyOnce)
+{
+    class NestingCabinet : public TestCabinet {
+    public:
+        std::function<void()> duringNextBuild;
+
+    protected:
+        void buildImpulseResponse(ResponseBlock& out, int32_t& sampleRate, bool& stereo) override
+        {
+            TestCabinet::buildImpulseResponse(out, sampleRate, stereo);
+            if (std::function<void()> nested = std::exchange(duringNextBuild, nullptr))
+                nested();
+        }
+    };
+    constexpr int kFrames = 100;
+    NestingCabinet cab;
+    cab.setParamVolume(1.0f);
+    ASSERT_TRUE(cab.initialize());
+    cab.prepare(44100.0f, kFrames, 1);
+    cab.setResponse({1.0f}, {}, 44100, false);
+    cab.requestImpulseResponseUpdate();
+    EXPECT_FALSE(cab.updateImpulseResponse());
+    cab.switchOnNow(false);
+    std::vector<float> l(kFrames), r(kFrames);
+    auto runBlock = [&] {
+        std::fill(l.begin(), l.end(), 1.0f);
+        std::fill(r.begin(), r.end(), 1.0f);
+        float* io[2] = {l.data(), r.data()};
+        cab.process(io, io, kFrames);
+        cab.processControl();
+    };
+    runBlock();
+
+    cab.setResponse({0.5f}, {}, 44100, false);
+    cab.requestImpulseResponseUpdate();
+    cab.setWaitAllowed(true);
+    std::atomic<bool> stop{false};
+    std::thread audio;
+    // While the outer pass builds, another pass builds the same data and loads it; then the
+    // audio thread starts and runs that hand-over while the outer pass goes on.
+    cab.duringNextBuild = [&] {
+        EXPECT_FALSE(cab.updateImpulseResponse());
+        EXPECT_TRUE(cab.isHandOverPending());
+        audio = std::thread([&] {
+            while (!stop.load())
+                runBlock();
+        });
+    };
+    while (cab.updateImpulseResponse()) {
+    }
+    stop.store(true);
+    audio.join();
+    for (int b = 0; b < 4 * cab.rampBlocks() + 4; ++b)
+        runBlock();
+    EXPECT_EQ(cab.builds, 3);
+    EXPECT_FALSE(cab.isUpdatePending());
+    EXPECT_FALSE(cab.isHandOverPending());
+    EXPECT_EQ(cab.handOverCount(), 1u) << "one hand-over for the new data";
+    EXPECT_NEAR(l.back(), 0.5f * kGain, 1e-5f);
+    cab.deinitialize();
 }
 
 // A request that arrives while the worker builds is not lost.

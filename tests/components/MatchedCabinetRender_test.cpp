@@ -236,10 +236,9 @@ TEST_F(MatchedCabinetRack, AnImpulseComesOutAsTheBlendedResponse)
     EXPECT_LT(10.0 * std::log10(error / energy), -60.0) << "the output is the response, both sides";
 }
 
-// Disabled until the worker's hand-over is settled: on a loaded machine the worker's timed
-// waits hand the new blend over more than once, the second hand-over restarts the running
-// cross-fade and the level leaves the range between the two blends.
-TEST_F(MatchedCabinetRack, DISABLED_ANewBlendCrossFadesOver150Milliseconds)
+// The rack's own background worker builds the new blend too, while the test builds it here:
+// whichever loads it first hands it over, once, and the cross-fade runs undisturbed.
+TEST_F(MatchedCabinetRack, ANewBlendCrossFadesOver150Milliseconds)
 {
     const std::vector<Component*> units = insertAmplifier();
     Component* cabinet = units[1];
