@@ -237,15 +237,7 @@ bool ComponentsDatabase::DeleteComponent::discard()
     // Undone, the unit is back in its list and belongs to it again.
     if (!isApplied() || m_unit == nullptr)
         return true;
-    Database* root = m_unit->database();
-    ComponentsDatabase* components = root != nullptr ? root->componentsDatabase() : nullptr;
-    // Without its database the unit cannot be queued; it is better kept than destroyed
-    // while an audio list might still run it.
-    if (components == nullptr)
-        return true;
-    components->removeComponentControlsNoUndo(m_unit);
-    components->pushDeferredDeletion(m_unit);
-    m_unit = nullptr;
+    discardRemovedUnit(m_unit);
     return true;
 }
 
@@ -323,6 +315,19 @@ void ComponentsDatabase::pushDeferredDeletion(COMP::Component* unit)
     m_overflow.erase(m_overflow.begin(), m_overflow.begin() + static_cast<std::ptrdiff_t>(moved));
     if (!m_overflow.empty() || !ringPush(unit))
         m_overflow.push_back(unit);
+}
+
+void ComponentsDatabase::discardRemovedUnit(COMP::Component*& unit)
+{
+    if (unit == nullptr)
+        return;
+    Database* root = unit->database();
+    ComponentsDatabase* components = root != nullptr ? root->componentsDatabase() : nullptr;
+    if (components == nullptr)
+        return;
+    components->removeComponentControlsNoUndo(unit);
+    components->pushDeferredDeletion(unit);
+    unit = nullptr;
 }
 
 void ComponentsDatabase::destroyQueued(COMP::Component* unit)

@@ -129,6 +129,11 @@ public:
     // Hands a unit that has left its list to deferred deletion. Never drops a unit: when the
     // ring is full, the unit waits in the overflow list until the next push or flush.
     void pushDeferredDeletion(COMP::Component* unit);
+    // What an undo step that owns a removed unit does when it is discarded: the unit's
+    // controls go (without undo) and the unit is queued for deferred deletion through the
+    // components database of its root; the pointer is then cleared. Without that database
+    // the unit is kept: destroying it while an audio list might still run it is worse.
+    static void discardRemovedUnit(COMP::Component*& unit);
     // Destroys every queued unit in queue order (switched off without fade, deactivated,
     // destroyed). The audio rack calls it after a process-list swap; shutdown calls it.
     void flushDeferredDeletions();

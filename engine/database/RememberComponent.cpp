@@ -11,13 +11,7 @@ bool RememberComponent::discard()
     // While the insertion is in effect the unit belongs to its list.
     if (isApplied() || m_unit == nullptr)
         return true;
-    Database* root = m_unit->database();
-    ComponentsDatabase* components = root != nullptr ? root->componentsDatabase() : nullptr;
-    if (components == nullptr)
-        return true;
-    components->removeComponentControlsNoUndo(m_unit);
-    components->pushDeferredDeletion(m_unit);
-    m_unit = nullptr;
+    ComponentsDatabase::discardRemovedUnit(m_unit);
     return true;
 }
 

@@ -60,13 +60,7 @@ public:
     {
         if (isApplied() || m_unit == nullptr)
             return true;
-        Database* root = m_unit->database();
-        ComponentsDatabase* components = root != nullptr ? root->componentsDatabase() : nullptr;
-        if (components == nullptr)
-            return true;
-        components->removeComponentControlsNoUndo(m_unit);
-        components->pushDeferredDeletion(m_unit);
-        m_unit = nullptr;
+        ComponentsDatabase::discardRemovedUnit(m_unit);
         return true;
     }
 
