@@ -78,6 +78,8 @@ public:
     OVN::VLTR::COMP::Component* fixedUnit(int32_t typeId) const;
     OVN::VLTR::COMP::Component* inOutUnit() const { return fixedUnit(kInOutTypeId); }
     void setInOutUnit(OVN::VLTR::COMP::Component* unit) { m_fixedUnits[kInOutTypeId] = unit; }
+    OVN::VLTR::COMP::Component* audioInUnit() const { return fixedUnit(kAudioInTypeId); }
+    void setAudioInUnit(OVN::VLTR::COMP::Component* unit) { m_fixedUnits[kAudioInTypeId] = unit; }
     OVN::VLTR::COMP::Component* globalFxUnit() const { return fixedUnit(kGlobalFxTypeId); }
     void setGlobalFxUnit(OVN::VLTR::COMP::Component* unit) { m_fixedUnits[kGlobalFxTypeId] = unit; }
     OVN::VLTR::COMP::Component* footControllerManager() const { return fixedUnit(kStompvaneManagerTypeId); }

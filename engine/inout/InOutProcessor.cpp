@@ -29,7 +29,6 @@ constexpr float kMasterFloorDecibels = -38.1697f;
 constexpr float kMasterFloorGain = 0.012345679f;
 constexpr float kMasterRescale = 1.0062261f;
 
-constexpr int32_t kAudioInTypeId = 2000;
 
 // Copies channel 0 and 1 of a host array into a bus pair; one channel feeds both sides,
 // missing channels or null pointers give silence.
@@ -286,12 +285,12 @@ AudioInAudioData* InOutProcessor::inputStage() const
     OVN::VLTR::DB::SoundDatabase* sound = m_database->soundDatabase();
     if (sound == nullptr)
         return nullptr;
-    for (OVN::VLTR::COMP::Component* unit = sound->rack().first(); unit != nullptr; unit = unit->next()) {
-        if (unit->typeId() != kAudioInTypeId || !unit->hasAudio())
-            continue;
-        return dynamic_cast<AudioInAudioData*>(unit->audio()->effectBase());
-    }
-    return nullptr;
+    // The fixed-unit registry, not the unit list: the host may automate the input parameters
+    // on the audio thread while the editor changes the list.
+    OVN::VLTR::COMP::Component* unit = sound->rack().audioInUnit();
+    if (unit == nullptr || !unit->hasAudio())
+        return nullptr;
+    return dynamic_cast<AudioInAudioData*>(unit->audio()->effectBase());
 }
 
 void InOutProcessor::setGate(bool on)

@@ -73,6 +73,7 @@ protected:
         audioIn = addUnit(std::make_unique<COMP::AudioInComponent>());
         inOut = addUnit(std::make_unique<COMP::InOutProcessorComp>());
         root.sound.rack().setInOutUnit(inOut.get());
+        root.sound.rack().setAudioInUnit(audioIn.get());
         stage().setRemotePanel(&panel);
         binding().processor().setChannelSets(mainRecord, mixRecord, sideRecord);
         binding().resetParametersToDefaults();

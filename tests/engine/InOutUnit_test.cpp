@@ -64,6 +64,7 @@ protected:
         audioIn = addUnit(std::make_unique<AudioInComponent>());
         inOut = addUnit(std::make_unique<InOutProcessorComp>());
         root.sound.rack().setInOutUnit(inOut.get());
+        root.sound.rack().setAudioInUnit(audioIn.get());
         binding().resetParametersToDefaults();
     }
     void TearDown() override { FakeRoot::removeLookup(); }
