@@ -151,13 +151,7 @@ bool VellatoneInstrument::initialize()
     DB::Database* root = database();
     DB::SoundDatabase* sound = root != nullptr ? root->soundDatabase() : nullptr;
     // The document rack runs its units through the audio rack it builds itself; the instrument
-    // only stands in for a rack whose audio rack was taken away, and serves its end-of-block
-    // duties.
-    if (sound != nullptr && sound->rack().audioRack() == nullptr) {
-        auto rack = std::make_unique<Rack>(&sound->rack());
-        rack->setHost(root);
-        sound->rack().setAudioRack(std::move(rack));
-    }
+    // serves that rack's end-of-block duties.
     if (Rack* rack = sound != nullptr ? sound->rack().audioRack() : nullptr) {
         rack->setServices(&m_rackServices);
         rack->prepare(double(root->sampleRate()), root->blockSize());
