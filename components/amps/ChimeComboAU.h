@@ -6,7 +6,7 @@
 // user-interface thread; the adaptors on whichever thread changes a parameter.
 
 #include "components/amps/ComponentAudioAmpStereo.h"
-#include "components/amps/EffectValueChangeAdaptorStereo.h"
+#include "engine/parameters/EffectValueChangeAdaptorStereo.h"
 #include "dsp/amps/VltrChimeCombo.h"
 
 #include <cstdint>

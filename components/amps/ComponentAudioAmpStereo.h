@@ -5,7 +5,7 @@
 // runs on the thread of the cabinet operation or the process-list rebuild.
 
 #include "components/amps/ComponentAudioAmpBase.h"
-#include "components/amps/ComponentAudioStereo.h"
+#include "engine/comp/ComponentAudioStereo.h"
 
 namespace OVN::VLTR::COMP {
 

@@ -5,8 +5,8 @@
 // whichever thread changes a parameter.
 
 #include "components/cabinets/ComponentAudioConvolutionCab.h"
-#include "components/cabinets/EffectValueChangeAdaptorDoubleIdx.h"
-#include "components/cabinets/EffectValueChangeAdaptorIdx.h"
+#include "engine/parameters/EffectValueChangeAdaptorDoubleIdx.h"
+#include "engine/parameters/EffectValueChangeAdaptorIdx.h"
 #include "components/cabinets/dsp/ControlRoom.h"
 #include "engine/parameters/BoolValueConverter.h"
 #include "engine/parameters/EffectValueChangeAdaptor.h"
