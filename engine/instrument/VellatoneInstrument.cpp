@@ -177,7 +177,9 @@ bool VellatoneInstrument::initialize()
 
     m_loadingState = true;
     try {
-        // The fixed units stay in the rack but out of the rack view.
+        // The rack starts with its fixed units, which stay in the rack but out of the rack view.
+        if (sound != nullptr)
+            sound->rack().addFixedComponents();
         forEachUnit([](COMP::Component& unit) {
             for (int32_t type : kHiddenFixedUnits)
                 if (unit.typeId() == type)
