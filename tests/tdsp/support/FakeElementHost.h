@@ -40,12 +40,16 @@ public:
     void OnCommandDone(const DSP::Element*, DSP::DSPCommand* command) override { done.push_back(command); }
     Util::TaskQueue* GetTaskQueue() override { return nullptr; }
     bool ReservedQueryD() override { return true; }
+    bool IsBusRequestOverridden() override { return busRequestOverridden; }
+    void OnSubBlockProcessed(std::uint32_t frames) override { subBlocks.push_back(frames); }
     void OnParamNoticeA(const DSP::Element*, const String&, std::int32_t) override {}
     void OnParamNoticeB(const DSP::Element*, const String&, std::int32_t) override {}
     void OnParamChanged(const DSP::Element*, const String&) override {}
 
     Util::NamedLock lock{"FakeElementHost"};
     std::atomic<bool> processingActive{false};
+    bool busRequestOverridden = false;
+    std::vector<std::uint32_t> subBlocks;
     std::vector<std::uint32_t> reserved;
     std::vector<std::uint32_t> allocated;
     std::vector<std::uint32_t> freed;

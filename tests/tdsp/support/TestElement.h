@@ -44,6 +44,13 @@ public:
     bool modifiesAudio = true;
     std::atomic<bool> active{true};
 
+    // The latency-compensated dry block of each call.
+    std::function<void(std::uint32_t, float**)> onDry;
+    // Side-chain channel pointers handed to the base (null: none).
+    float** sideChain = nullptr;
+
+    using ElementImpl::GetChunkEndMarker;
+    using ElementImpl::GetChunkStartMarker;
     using ElementImpl::GetCurrentInputs;
     using ElementImpl::GetOffsetInCall;
 
@@ -63,6 +70,12 @@ protected:
     bool NeedsProcessing() const override { return needsProcessing; }
     bool ModifiesAudio() const override { return modifiesAudio; }
     void OnCommandQueueDrained() override { ++drained; }
+    float** getSideChainInputs() override { return sideChain; }
+    void DryAudioHook(std::uint32_t frames, float** dry) override
+    {
+        if (onDry)
+            onDry(frames, dry);
+    }
     void AfterServiceCommands() override { ++afterService; }
     void ProcessBusImpl(std::uint32_t bus, std::uint32_t frames, float** channels) override
     {
