@@ -177,9 +177,12 @@ bool ElementImpl::ChangeFormat(float sampleRate, ChannelConfig config)
         adapter = std::move(replacement);
     }
     b.resizeChannelLists();
-    // An enabled element needs one delay line per channel again before its next block.
-    if (b.enabled && b.parent == nullptr)
+    // An enabled element needs one delay line per channel, and scratch for them, before its
+    // next block.
+    if (b.enabled && b.parent == nullptr && b.inputBuses > 0 && b.latencyStore.front().size() != channels) {
         rebuildLatencyStore();
+        b.host->ReserveMemory(GetRequiredMemoryBytes());
+    }
     return OnFormatChanged();
 }
 

@@ -112,6 +112,7 @@ TEST(Element, FormatChangesAreRefusedUnlessAcceptedAndRebuildOnlyWhatChanged)
     EXPECT_EQ(element.GetEnableCrossfader().numChannels(), 6u);
     EXPECT_EQ(element.GetBlockAdapter(0).numInputChannels(), 6u);
     EXPECT_EQ(element.GetLatencyLines(0).size(), 6u);
+    EXPECT_EQ(host.reserved.back(), (8192u * 6) * 4 + 4 + 6 * 8 + 8);
 }
 
 TEST(Element, SuspensionNestsAndAnUnmatchedEndActsAsOneLevel)
