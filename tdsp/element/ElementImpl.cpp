@@ -9,6 +9,7 @@
 #include "tdsp/element/EnableCrossfader.h"
 #include "tdsp/util/NamedLock.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,8 @@ struct alignas(64) ElementImpl::Block {
     std::vector<Element*> children;
     DSPCommandQueue toAudio;
     DSPCommandQueue fromAudio;
-    bool enabled = false;
+    // Read by the audio side before it takes the host lock (to take its scratch).
+    std::atomic<bool> enabled{false};
     std::vector<std::vector<DelayLine>> latencyStore;
     std::unique_ptr<EnableCrossfader> crossfader;
     float crossfadeTime = 0.01f;

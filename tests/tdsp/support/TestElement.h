@@ -29,7 +29,7 @@ public:
     std::function<void(std::uint32_t, std::uint32_t, float**)> process;
     std::vector<std::uint32_t> chunkLengths;
     std::vector<std::uint32_t> offsets;
-    int resets = 0;
+    std::atomic<int> resets{0};
     int suspends = 0;
     int resumes = 0;
     int formatChanges = 0;
