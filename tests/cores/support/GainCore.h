@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vt_test {
@@ -114,45 +115,53 @@ private:
 };
 
 // The rack effect: the adapter around the core plus the indexed setter the value adaptors use.
-class GainEffect : public OVN::DSP::IDSPCoreToEffectBaseAdapter<GainCore> {
+// K chooses the core's internal target rate.
+template <ovn::sonbrix::dsp::ModulatableDSPCoreBase::TargetSampleRate K>
+class GainEffectAt : public OVN::DSP::IDSPCoreToEffectBaseAdapter<GainCore> {
 public:
+    GainEffectAt() : IDSPCoreToEffectBaseAdapter(std::in_place, K) {}
     void setParameter(int index, float value) { core().setParameter(index, value); }
-    // The adapter's protected hooks, reachable for direct tests.
-    using IDSPCoreToEffectBaseAdapter::init;
 };
+using GainEffect = GainEffectAt<ovn::sonbrix::dsp::ModulatableDSPCoreBase::kTarget88200>;
+// At a rack rate of 88.2 kHz this core runs at twice the rack rate, between two converters.
+using OversampledGainEffect = GainEffectAt<ovn::sonbrix::dsp::ModulatableDSPCoreBase::kTarget176400>;
 
-class GainBinding : public OVN::VLTR::COMP::ComponentAudio<GainEffect> {
+// The unit's binding: "Pwr", then "G" and "O" on core parameters 0 and 1 through indexed
+// value adaptors; the adapter's own functions process the unit's pair in place.
+template <class E>
+class GainBinding : public OVN::VLTR::COMP::ComponentAudio<E> {
 public:
-    using IndexAdaptor = OVN::VLTR::COMP::EffectValueChangeAdaptorIdx<GainEffect, OVN::VLTR::COMP::IdentityValueConverter>;
+    using IndexAdaptor = OVN::VLTR::COMP::EffectValueChangeAdaptorIdx<E, OVN::VLTR::COMP::IdentityValueConverter>;
 
     void createParameters() override
     {
-        ComponentAudioBase::createParameters();
-        gain = addFloatParameter(new IndexAdaptor(&GainEffect::setParameter, GainCore::kGain), "Gain", "G", nullptr,
-                                 true, true);
-        offset = addFloatParameter(new IndexAdaptor(&GainEffect::setParameter, GainCore::kOffset), "Offset", "O",
-                                   nullptr, true, true);
+        OVN::VLTR::COMP::ComponentAudioBase::createParameters();
+        gain = this->addFloatParameter(new IndexAdaptor(&E::setParameter, GainCore::kGain), "Gain", "G", nullptr,
+                                       true, true);
+        offset = this->addFloatParameter(new IndexAdaptor(&E::setParameter, GainCore::kOffset), "Offset", "O",
+                                         nullptr, true, true);
     }
     OVN::VLTR::COMP::ProcessFunction processFunction() override { return &process; }
     OVN::VLTR::COMP::ControlFunction controlFunction() override { return &control; }
 
     static void process(void* effect, int32_t frames, const OVN::VLTR::COMP::SignalRecord& record)
     {
-        GainEffect::processInPlace(*static_cast<GainEffect*>(effect), frames, record.buffers.data());
+        E::processInPlace(*static_cast<E*>(effect), frames, record.buffers.data());
     }
-    static void control(void* effect) { GainEffect::controlInPlace(*static_cast<GainEffect*>(effect)); }
+    static void control(void* effect) { E::controlInPlace(*static_cast<E*>(effect)); }
 
     OVN::VLTR::COMP::Parameter<float>* gain = nullptr;
     OVN::VLTR::COMP::Parameter<float>* offset = nullptr;
 };
 
+template <class E>
 class GainUnit : public OVN::VLTR::COMP::Component {
 public:
     int32_t typeId() const override { return 990000; }
-    OVN::VLTR::COMP::ComponentAudioBase* createAudio() override { return new GainBinding; }
+    OVN::VLTR::COMP::ComponentAudioBase* createAudio() override { return new GainBinding<E>; }
 
-    GainBinding& binding() { return *static_cast<GainBinding*>(audio()); }
-    GainEffect& effect() { return binding().dsp(); }
+    GainBinding<E>& binding() { return *static_cast<GainBinding<E>*>(audio()); }
+    E& effect() { return binding().dsp(); }
     GainCore& core() { return effect().core(); }
 };
 
