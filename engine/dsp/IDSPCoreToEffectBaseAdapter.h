@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -98,8 +99,10 @@ public:
         m_core.updateParameters();
         if (m_blocksLeft > 0)
             --m_blocksLeft;
-        // A switch request not yet taken decides where the fade goes next.
-        if (m_blocksLeft != 0 || !m_fading || hasSwitchRequest())
+        // A switch request not yet taken decides where the fade goes next. A fade that ran in
+        // blocks shorter than the prepared size has not arrived when its blocks are counted:
+        // it runs on (its gain stops at the target) instead of jumping there.
+        if (m_blocksLeft != 0 || !m_fading || hasSwitchRequest() || !fadeArrived())
             return;
         for (float& step : m_gainStep)
             step = 0.0f;
@@ -205,6 +208,7 @@ private:
     static constexpr uint32_t kRequestFade = 4;
     // Sticky until taken: a hard switch-off brings the gain to 0 before any later request.
     static constexpr uint32_t kRequestHardOff = 8;
+    static constexpr float kArrivalTolerance = 1e-4f;
 
     void postSwitchRequest(uint32_t bits)
     {
@@ -263,6 +267,14 @@ private:
             landFade();
     }
 
+    // The gain is at the fade's target, up to the rounding a fade of full blocks collects.
+    bool fadeArrived() const
+    {
+        const float target = m_switchingOff ? 0.0f : 1.0f;
+        const float tolerance = std::max(std::fabs(m_gainStep[0]), kArrivalTolerance);
+        return std::fabs(m_gain[0] - target) <= tolerance;
+    }
+
     // Without a dry buffer to crossfade with, a fade lands on its target at once and ends at
     // the next control step.
     void landFade()
@@ -283,7 +295,8 @@ private:
     }
 
     // out := dry + (out - dry) * g, four frames at a time with the four gain lanes; the lanes
-    // then hold the gains of the next four frames, whatever the frame count.
+    // then hold the gains of the next four frames, whatever the frame count. Gains stay
+    // within 0 ... 1 (the targets), so a fade that runs on past its blocks holds there.
     void crossfade(float* const* dry, float* const* out, std::size_t count)
     {
         float gain[4] = {m_gain[0], m_gain[1], m_gain[2], m_gain[3]};
@@ -297,7 +310,7 @@ private:
                     o[j] = d[j] + (o[j] - d[j]) * gain[j];
             }
             for (int j = 0; j < 4; ++j)
-                gain[j] += step[j];
+                gain[j] = std::clamp(gain[j] + step[j], 0.0f, 1.0f);
         }
         const std::size_t rest = count - i;
         if (rest > 0) {
@@ -310,7 +323,7 @@ private:
             // Move the lanes on by the frames used: lane j takes the gain of frame rest + j.
             const float perFrame = step[0] * 0.25f;
             for (int j = 0; j < 4; ++j)
-                gain[j] += static_cast<float>(rest) * perFrame;
+                gain[j] = std::clamp(gain[j] + static_cast<float>(rest) * perFrame, 0.0f, 1.0f);
         }
         for (int j = 0; j < 4; ++j)
             m_gain[j] = gain[j];

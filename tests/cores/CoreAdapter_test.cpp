@@ -178,6 +178,27 @@ TEST(CoreAdapter, AShortBlockAdvancesTheFadeByItsFramesAndTheNextBlockContinues)
         ASSERT_NEAR(rack.output[i], 1.0f + static_cast<float>(i) * step, 2e-5f) << i;
 }
 
+TEST(CoreAdapter, AFadeInBlocksShorterThanPreparedRunsOnToItsTargetWithoutAJump)
+{
+    // A host buffer of 100 frames gives internal blocks of 100: the counted blocks cover
+    // only 100/128 of the ramp.
+    RackGain<> rack;
+    rack.unit.binding().gain->setValue(1.0f);
+    for (bool on : {true, false}) {
+        rack.output.clear();
+        if (on)
+            rack.unit.switchOn(true);
+        else
+            rack.unit.switchOff(true);
+        for (int b = 0; b < 24; ++b)
+            rack.block(1.0f, 100);
+        EXPECT_FALSE(rack.effect().isFading()) << on;
+        EXPECT_EQ(rack.effect().switchState(), on ? EffectBase::kOn : EffectBase::kOff);
+        EXPECT_LE(largestStep(rack.output), 1.0f / 1792.0f + 4e-6f) << on;
+        EXPECT_EQ(rack.output.back(), on ? 2.0f : 1.0f);
+    }
+}
+
 TEST(CoreAdapter, CrossfadeLengthIsTwentyMillisecondsInWholeBlocks)
 {
     const struct {
