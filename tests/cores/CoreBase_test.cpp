@@ -8,6 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using ovn::sonbrix::dsp::ModulatableDSPCoreBase;
@@ -354,6 +358,41 @@ TEST(CoreBase, DefaultDisplayTextIsAPercentageWithOneDecimal)
     GainCore core;
     for (const auto& c : cases)
         EXPECT_EQ(core.formatValue(c.index, c.value), c.text) << c.value;
+}
+
+TEST(CoreBase, DefaultDisplayTextMatchesPythonsPrintfFormatting)
+{
+    // Values whose percentage lies on or next to a rounding boundary, passed as exact float
+    // bit patterns; Python formats the same double with the same pattern.
+    std::vector<float> values = {0.0f, 1.0f, 0.5f, 0.0125f, 0.0005f, 0.00049999f, 0.99995f, 0.33333334f, 1e-9f};
+    for (int i = 0; i <= 40; ++i)
+        values.push_back(static_cast<float>(i) * 0.025f + 0.00049f);
+    std::ostringstream script;
+    script << VT_PYTHON << " -c \"import struct,sys\nfor h in sys.argv[1:]: print('%3.1f %%' % "
+              "(struct.unpack('<f', bytes.fromhex(h))[0] * 100.0))\"";
+    for (float v : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " %02x%02x%02x%02x", bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF,
+                      bits >> 24);
+        script << hex;
+    }
+    FILE* pipe = popen(script.str().c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    char line[128];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        lines.push_back(text);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(lines.size(), values.size());
+    GainCore core;
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(core.formatValue(static_cast<int32_t>(i % 3), values[i]), lines[i]) << values[i];
 }
 
 } // namespace
