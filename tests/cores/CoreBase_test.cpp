@@ -330,6 +330,32 @@ TEST(CoreBase, QuarterRateBlocksOfOddLengthStayInsideTheChannelBuffers)
     EXPECT_LE(static_cast<size_t>(p.core.maxCoreFrames), p.core.channelBufferFrames());
 }
 
+TEST(CoreBase, UndersampledBlocksOfAnyLengthJoinWithoutSeams)
+{
+    // At a quarter of the host rate, block lengths that the factor does not divide make the
+    // internal frame count vary from block to block; the converters carry their phase.
+    for (int32_t block : {5, 37, 44, 100, 128}) {
+        PreparedCore p(176400.0f, block, K::kTarget44100);
+        std::vector<float> output;
+        size_t t = 0;
+        for (int b = 0; b < 6000 / block; ++b) {
+            for (int32_t i = 0; i < block; ++i, ++t) {
+                const auto x = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 200.0 * static_cast<double>(t) / 176400.0));
+                p.in[0][static_cast<size_t>(i)] = x;
+                p.in[1][static_cast<size_t>(i)] = x;
+            }
+            p.run();
+            output.insert(output.end(), p.out[0].begin(), p.out[0].end());
+        }
+        float step = 0.0f;
+        for (size_t i = 2000; i < output.size(); ++i)
+            step = std::max(step, std::fabs(output[i] - output[i - 1]));
+        const auto sineStep = static_cast<float>(0.5 * 2.0 * M_PI * 200.0 / 176400.0);
+        EXPECT_LE(step, sineStep * 1.01f) << block;
+        EXPECT_GT(step, sineStep * 0.9f) << block << ": the sine passes";
+    }
+}
+
 TEST(CoreBase, FixedAnswersOfTheInterface)
 {
     GainCore core;
