@@ -4,6 +4,8 @@
 // same effect reached through a cabinet's "Air" parameter.
 
 #include "components/cabinets/Air_VT.h"
+#include "components/cabinets/ConvolutionCabBase.h"
+#include "components/cabinets/DecibelTable.h"
 #include "platform/FloatMode.h"
 #include "support/AllocationCounter.h"
 
@@ -42,6 +44,21 @@ struct Air {
     }
     int32_t block;
     Air_VT air;
+};
+
+// A cabinet whose response is a unit impulse, so that only its air colours the output.
+class PlainCabinet : public OVN::DSP::ConvolutionCabBase {
+public:
+    PlainCabinet() : ConvolutionCabBase(-60.0f, -10.0f, false) {}
+
+protected:
+    void buildImpulseResponse(OVN::DSP::ResponseBlock& out, int32_t& sampleRate, bool& stereo) override
+    {
+        out.resize(1);
+        out.channel(0)[0] = out.channel(1)[0] = 1.0f;
+        sampleRate = 48000;
+        stereo = false;
+    }
 };
 
 bool finite(const std::vector<float>& v)
@@ -261,4 +278,51 @@ TEST(AirVT, LongNoiseRunsStayFiniteDecayToSilenceAndNeverAllocate)
         EXPECT_TRUE(std::all_of(left.end() - static_cast<std::ptrdiff_t>(seconds), left.end(), [](float x) { return x == 0.0f; }));
         EXPECT_TRUE(std::all_of(right.end() - static_cast<std::ptrdiff_t>(seconds), right.end(), [](float x) { return x == 0.0f; }));
     }
+}
+
+TEST(AirVT, TheCabinetsAirParameterAddsTheAmbienceToItsOutput)
+{
+    constexpr int kBlock = 100;
+    PlainCabinet cab;
+    cab.setParamVolume(1.0f); // -10 dB
+    cab.setParamStereo(true);
+    ASSERT_TRUE(cab.initialize());
+    cab.prepare(48000.0f, kBlock, 1);
+    cab.requestImpulseResponseUpdate();
+    EXPECT_FALSE(cab.updateImpulseResponse());
+    cab.switchOnNow(false);
+    EXPECT_FLOAT_EQ(cab.airStage().levelTarget(), 0.35f) << "an untouched cabinet adds air";
+    const float gain = OVN::DSP::DecibelTable::gain(-10.0f);
+
+    auto impulse = [&](float air) {
+        cab.setParamAir(air);
+        // Let the gain ramp settle, then clear the lines.
+        std::vector<float> l(kBlock, 0.0f), r(kBlock, 0.0f);
+        for (int b = 0; b < 40; ++b) {
+            float* io[2] = {l.data(), r.data()};
+            cab.process(io, io, kBlock);
+            cab.processControl();
+        }
+        cab.reset();
+        std::vector<float> out(48 * kBlock, 0.0f), right(out.size(), 0.0f);
+        out[0] = 1.0f;
+        for (size_t pos = 0; pos < out.size(); pos += kBlock) {
+            float* io[2] = {out.data() + pos, right.data() + pos};
+            cab.process(io, io, kBlock);
+            cab.processControl();
+        }
+        return out;
+    };
+    const std::vector<float> dry = impulse(0.0f);
+    EXPECT_NEAR(dry[0], gain, 1e-5f);
+    EXPECT_TRUE(std::all_of(dry.begin() + 1, dry.end(), [](float x) { return x == 0.0f; })) << "air 0 adds nothing";
+
+    const std::vector<float> wet = impulse(1.0f);
+    EXPECT_FLOAT_EQ(cab.airStage().level(Air_VT::kLeftWetLane), 0.7f);
+    const auto first = static_cast<size_t>(cab.airStage().tapsA()[0]) + 1; // 15 ms
+    EXPECT_EQ(first, 721u);
+    EXPECT_NEAR(wet[0], gain, 1e-5f);
+    EXPECT_TRUE(std::all_of(wet.begin() + 1, wet.begin() + static_cast<std::ptrdiff_t>(first), [](float x) { return x == 0.0f; }));
+    EXPECT_NE(wet[first], 0.0f);
+    cab.deinitialize();
 }
