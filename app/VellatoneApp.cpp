@@ -1,9 +1,12 @@
 #include "app/VellatoneApp.h"
 
 #include "aax/VellatonePlugIn.h"
+#include "app/ContentFolders.h"
 #include "app/HiddenSwitchInit.h"
 #include "app/uia/HostKind.h"
 #include "components/cabinets/ControlRoomCabinetSet.h"
+#include "engine/instrument/VellatoneInstrument.h"
+#include "platform/registry/HiddenSwitches.h"
 #include "platform/registry/Registry.h"
 
 #include <QQuickWindow>
@@ -18,9 +21,34 @@ constexpr int kHostKindAAX = 8;
 VellatoneApp::VellatoneApp() {
     OVN::UIA::setHostKind(kHostKindAAX);
     OVN::AB::ApplicationRequests::install(this);
+    OVN::VLTR::AUDIO::VellatoneInstrument::setServices(this);
 }
 
-VellatoneApp::~VellatoneApp() { OVN::AB::ApplicationRequests::remove(this); }
+VellatoneApp::~VellatoneApp()
+{
+    OVN::VLTR::AUDIO::VellatoneInstrument::setServices(nullptr);
+    OVN::AB::ApplicationRequests::remove(this);
+}
+
+std::string VellatoneApp::rackPresetsFolder()
+{
+    try {
+        return userRackPresetsFolder().string();
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
+    }
+}
+
+std::string VellatoneApp::componentPresetsFolder()
+{
+    try {
+        return userComponentPresetsFolder().string();
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
+    }
+}
+
+bool VellatoneApp::isTestAutomationOn() { return OVN::GP::HiddenSwitches::isOn(OVN::GP::TestAutomationSwitch); }
 
 bool VellatoneApp::init() {
     initHiddenSwitches();

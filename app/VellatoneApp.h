@@ -6,14 +6,18 @@
 
 #include "aax/ApplicationRequests.h"
 #include "app/uia/Application.h"
+#include "engine/instrument/BrowserManager.h"
 
 #include <string>
 
 namespace OVN::VLTR::APP {
 
-class VellatoneApp : public OVN::UIA::Application, public OVN::AB::ApplicationRequests {
+class VellatoneApp : public OVN::UIA::Application,
+                     public OVN::AB::ApplicationRequests,
+                     public OVN::VLTR::AUDIO::InstrumentServices {
 public:
-    // Sets the host kind to AAX and makes itself the binding's application.
+    // Sets the host kind to AAX and makes itself the binding's application and the
+    // instruments' services.
     VellatoneApp();
     ~VellatoneApp() override;
 
@@ -24,6 +28,17 @@ public:
 
     // ApplicationRequests: the binding's requests arrive as events.
     bool handleRequest(uint32_t code, void* record) override { return handleEvent(code, record, 0); }
+
+    // InstrumentServices: the user's preset folders, the test-automation switch and the quit
+    // request. The preset browser is not part of this build: no browser manager.
+    std::string rackPresetsFolder() override;
+    std::string componentPresetsFolder() override;
+    bool isTestAutomationOn() override;
+    std::unique_ptr<OVN::VLTR::AUDIO::BrowserManager> newBrowserManager(const std::string&, const std::string&) override
+    {
+        return nullptr;
+    }
+    bool isApplicationQuitting() override { return isQuitting(); }
 
     // The editor of an instrument; none in this build (the user interface is not part of it).
     void* createEditor(OVN::AB::IInstrument* instrument);

@@ -128,6 +128,12 @@ VellatoneInstrument::~VellatoneInstrument()
     }
 }
 
+bool VellatoneInstrument::InstrumentRackServices::isApplicationQuitting()
+{
+    InstrumentServices* services = g_services.load();
+    return services != nullptr && services->isApplicationQuitting();
+}
+
 void VellatoneInstrument::setServices(InstrumentServices* services)
 {
     g_services.store(services);

@@ -1,6 +1,7 @@
 #include "aax/ApplicationRequests.h"
 #include "aax/ChannelConfiguration.h"
 #include "aax/InterfaceAAX.h"
+#include "app/ContentFolders.h"
 #include "app/FileKinds.h"
 #include "app/VellatoneApp.h"
 #include "app/VellatoneAppModule.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,12 +176,37 @@ TEST_F(ProductModule, StartRegistersFileKindsAndCreatesTheApplication)
     int32_t value = 0;
     EXPECT_FALSE(application->handleEvent(4711, &value, 0));
 
+    // The instruments' services: the user's preset folders, and the quit request that the
+    // racks' workers check.
+    const std::filesystem::path rackPresets = application->rackPresetsFolder();
+    EXPECT_EQ(rackPresets.filename(), "Rack Presets");
+    EXPECT_EQ(rackPresets.parent_path().filename(), "Vellatone 7");
+    EXPECT_EQ(application->componentPresetsFolder(), OVN::VLTR::APP::userComponentPresetsFolder().string());
+    EXPECT_FALSE(application->isApplicationQuitting());
+    application->quit();
+    EXPECT_TRUE(application->isApplicationQuitting());
+
     module.stop(true);
     EXPECT_EQ(module.application(), nullptr);
     EXPECT_EQ(OVN::AB::ApplicationRequests::installed(), nullptr);
     EXPECT_FALSE(VellatoneAppModule::librariesInitialized());
     // The kinds are gone from the platform library's tables with the scope.
     EXPECT_EQ(OVN::GP::FileType::builtIn(OVN::GP::FileType::kWavSlot), nullptr);
+}
+
+TEST(ContentFolders, ProductNameSitsAtItsBasesDepth)
+{
+    namespace APP = OVN::VLTR::APP;
+    // Documents: maker, "User Content", product; application data: maker, product.
+    EXPECT_EQ(APP::userContentFolder().filename(), "Vellatone 7");
+    EXPECT_EQ(APP::userContentFolder().parent_path().filename(), "User Content");
+    EXPECT_EQ(APP::databaseFolder().parent_path().filename(), "Vellatone 7");
+    EXPECT_EQ(APP::databaseFolder().parent_path().parent_path().filename(), "Orvanne");
+    EXPECT_EQ(APP::databaseFilePath().filename(), "vt7db");
+    EXPECT_EQ(APP::userControllerAssignmentsFilePath().parent_path(), APP::databaseFolder().parent_path());
+    EXPECT_EQ(APP::factoryControllerAssignmentsFilePath().parent_path().filename(), "Controller Assignments");
+    EXPECT_EQ(APP::cabinetIRLoaderContentFolder(), APP::contentFolder() / "Cabinet IR Loader");
+    EXPECT_EQ(APP::userRackPresetsFolder(), APP::userRackPresetsFolder());
 }
 
 } // namespace
