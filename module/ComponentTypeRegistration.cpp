@@ -6,6 +6,7 @@
 #include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
 #include "components/drives/DriveComponents.h"
+#include "components/filters/FilterComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -20,6 +21,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
     OVN::VLTR::COMP::registerDriveComponents();
+    OVN::VLTR::COMP::registerFilterComponents();
     registerComponentTypeTable(database);
 }
 

@@ -5,11 +5,15 @@
                                            relative to the curve's value at the centre, its
                                            end segments extended as straight lines
   alias RATE FREQ FILE...                  per float32 file: level of everything that is not
-                                           a harmonic of FREQ, in dB below the fundamental
+                                           a harmonic of FREQ, in dB relative to the fundamental
   response RATE FILE                       magnitude in dB of an impulse response (float32) at
                                            1, 5, 10, 15 and 20 kHz relative to DC
-  peak RATE FILE                           frequency in Hz of the largest FFT bin of a float32
-                                           signal (parabolic interpolation between bins)
+  wah RATE [FILE PEDAL PMIN PMID PMAX RMIN RMID RMAX]...
+                                           per group: peak frequency of the band-pass impulse
+                                           response in FILE, then the peak the wah's pedal curves give for
+                                           those normalised settings (note and resonance maps,
+                                           frequency limit, two-integrator filter through
+                                           scipy.signal.freqz), then the curve's own frequency
 
 Prints the numbers space-separated on one line.
 """
@@ -67,14 +71,29 @@ def response(rate, path):
     print(" ".join("%.4f" % v for v in values))
 
 
-def peak(rate, path):
-    x = read32(path)
-    n = len(x)
-    spectrum = np.abs(np.fft.rfft(x * np.hanning(n)))
-    k = int(np.argmax(spectrum[1:-1])) + 1
-    a, b, c = np.log(spectrum[k - 1 : k + 2] + 1e-300)
-    offset = 0.5 * (a - c) / (a - 2 * b + c)
-    print("%.4f" % ((k + offset) * rate / n))
+def pedal_curve(low, bend, high, pedal):
+    weight = 1.0 - 4.0 * (pedal - 0.5) ** 2
+    return low + (pedal + bend * weight) * (high - low)
+
+
+def wah(rate, path, pedal, pmin, pmid, pmax, rmin, rmid, rmax):
+    from scipy import signal
+
+    points = 1 << 18
+    h = read32(path)
+    measured_response = np.abs(np.fft.rfft(h, 2 * points))[:points]
+    measured = np.argmax(measured_response[1:]) + 1
+    measured_hz = measured * rate / (2 * points)
+
+    note = pedal_curve(50 * pmin + 50, pmid - 0.5, 50 * pmax + 70, pedal)
+    hz = 440.0 * 2.0 ** ((note - 69.0) / 12.0)
+    r = pedal_curve(0.35 * rmin + 0.6, rmid - 0.5, 0.35 * rmax + 0.6, pedal)
+    limit = (1.3075 + r) * 0.293 * r + 0.7352
+    g = min(limit, 6.283 * hz / rate)
+    q = 2.0 - 2.0 * r
+    freqs, response = signal.freqz([g * q, -g * q], [1.0, g * g + g * q - 2.0, 1.0 - g * q], worN=points, fs=rate)
+    expected_hz = freqs[np.argmax(np.abs(response[1:])) + 1]
+    print("%.4f %.4f %.4f" % (measured_hz, expected_hz, hz), end=" ")
 
 
 def main():
@@ -85,8 +104,11 @@ def main():
         alias(float(sys.argv[2]), float(sys.argv[3]), sys.argv[4:])
     elif command == "response":
         response(float(sys.argv[2]), sys.argv[3])
-    elif command == "peak":
-        peak(float(sys.argv[2]), sys.argv[3])
+    elif command == "wah":  # one line for all groups
+        groups = sys.argv[3:]
+        for start in range(0, len(groups) - 7, 8):
+            group = groups[start : start + 8]
+            wah(float(sys.argv[2]), group[0], *[float(v) for v in group[1:]])
     else:
         sys.exit("unknown command " + command)
 
