@@ -388,6 +388,12 @@ TEST(DriveZuduzara, RendersInARackMonoAndStereoWithoutHeapCalls)
             peak = std::max(peak, std::fabs(y));
         }
         EXPECT_GT(peak, 0.05f);
+        // The lamp meter reads the processing channel in mono.
+        auto& wrapper = static_cast<OVN::VLTR::COMP::ZuduzaraAU*>(effect.binding())->dsp();
+        float lamp = -1.0f;
+        effect.parameter("Lmp")->getValue(lamp);
+        EXPECT_GT(lamp, 0.0f);
+        EXPECT_EQ(lamp, wrapper.left().displayDriveLamp());
     }
     {
         EffectUnit effect(15000);
@@ -411,5 +417,12 @@ TEST(DriveZuduzara, RendersInARackMonoAndStereoWithoutHeapCalls)
             lone.dsp->updateSmoothing();
         }
         EXPECT_EQ(stereo.left, a);
+        // In stereo the lamp meter is the mean of both channels (the right one saw silence).
+        auto& wrapper = static_cast<OVN::VLTR::COMP::ZuduzaraAU*>(effect.binding())->dsp();
+        EXPECT_EQ(wrapper.right().displayDriveLamp(), 0.0f);
+        float lamp = -1.0f;
+        effect.parameter("Lmp")->getValue(lamp);
+        EXPECT_GT(lamp, 0.0f);
+        EXPECT_EQ(lamp, 0.5f * wrapper.left().displayDriveLamp());
     }
 }
