@@ -33,7 +33,8 @@ public:
     static constexpr float kVolumeScale = 0.447f;
     // Table points of the clipping curve.
     static constexpr int kTablePoints = 256;
-    // Squared drive signal that lights the lamp fully (above a quarter of it).
+    // Scale of the lamp's envelope of the squared drive signal: the lamp reads
+    // envelope / scale - 0.25, so it starts to glow at a quarter of the scale.
     static constexpr float kLampScale = kTablePoints * 7.71f / 32.0f;
 
     Zuduzara();
