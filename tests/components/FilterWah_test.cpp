@@ -165,7 +165,7 @@ TEST(FilterWah, InitialVoicingAndDryAndWetLanes)
 }
 
 // Band-pass impulse responses at pedal positions and curve settings: scipy finds the peak of
-// each and compares it with the peak the curves give through the specified filter.
+// each and compares it with the peak the curves give through the two-integrator filter.
 TEST(FilterWah, SweepCentreFrequenciesFollowTheMinMidMaxCurves)
 {
     struct Case {
