@@ -5,6 +5,8 @@
 #include "components/amps/AmpComponents.h"
 #include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
+#include "components/drives/DriveComponents.h"
+#include "components/filters/FilterComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -18,6 +20,8 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerAmpComponents();
     OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
+    OVN::VLTR::COMP::registerDriveComponents();
+    OVN::VLTR::COMP::registerFilterComponents();
     registerComponentTypeTable(database);
 }
 
