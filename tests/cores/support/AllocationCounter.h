@@ -1,19 +1,5 @@
 #pragma once
-// Counts heap allocations made through operator new on the calling thread while an
-// AllocationScope is open. The cores unit-test program replaces the global allocation functions
-// once for all its tests (support/unit/AllocationCounter.cpp); not in the sanitizer programs.
+// The cores' unit-test program counts audio-thread allocations with the DSP tests' counter
+// (support/unit/AllocationCounter.cpp builds it into this program).
 
-namespace vt_test {
-
-class AllocationScope {
-public:
-    AllocationScope();
-    ~AllocationScope();
-    AllocationScope(const AllocationScope&) = delete;
-    AllocationScope& operator=(const AllocationScope&) = delete;
-
-    // Allocations made by this thread since the scope opened.
-    long allocations() const;
-};
-
-} // namespace vt_test
+#include "tests/dsp/support/AllocationCounter.h"
