@@ -5,6 +5,7 @@
 #include "components/amps/AmpComponents.h"
 #include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
+#include "components/delays/DelayComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -18,6 +19,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerAmpComponents();
     OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
+    OVN::VLTR::COMP::registerDelayComponents();
     registerComponentTypeTable(database);
 }
 
