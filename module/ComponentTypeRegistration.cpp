@@ -7,6 +7,7 @@
 #include "components/cabinets/MatchedCabinetProType.h"
 #include "components/drives/DriveComponents.h"
 #include "components/filters/FilterComponents.h"
+#include "components/delays/DelayComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -22,6 +23,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerMatchedCabinetPro();
     OVN::VLTR::COMP::registerDriveComponents();
     OVN::VLTR::COMP::registerFilterComponents();
+    OVN::VLTR::COMP::registerDelayComponents();
     registerComponentTypeTable(database);
 }
 
