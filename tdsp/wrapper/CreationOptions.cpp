@@ -2,6 +2,7 @@
 
 #include "tdsp/util/String.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <map>
@@ -63,7 +64,9 @@ std::optional<CreationOptions> parseCreationOptions(std::int32_t numOptions, con
     const char* rateText = options != nullptr ? options[0] : nullptr;
     const char* layoutText = options != nullptr ? options[1] : nullptr;
     const std::optional<float> sampleRate = parseSampleRate(rateText);
-    if (!sampleRate || *sampleRate == 0.0f)
+    // Elements size their buffers from the rate: zero, negative, infinite and NaN rates would
+    // turn into absurd or undefined sizes, so only a finite positive rate is handed on.
+    if (!sampleRate || !std::isfinite(*sampleRate) || !(*sampleRate > 0.0f))
         return std::nullopt;
     const auto found = table.find(foldToLowerCase(String(layoutText)));
     if (found == table.end())

@@ -14,6 +14,6 @@ struct CreationOptions {
 };
 
 // Reads options[0] as the sample rate and options[1] as the layout ("Mono", "stereo", "2",
-// "5->5", ...); nothing when the count is not 2, the rate is unreadable or zero, or the layout
-// is not known. A null array counts as two null texts.
+// "5->5", ...); nothing when the count is not 2, the rate is unreadable or not a finite
+// positive number, or the layout is not known. A null array counts as two null texts.
 std::optional<CreationOptions> parseCreationOptions(std::int32_t numOptions, const char* const* options);

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -76,13 +74,16 @@ TEST(CreationOptions, SampleRateTexts)
     };
     const Case cases[] = {
         {"48000", 48000.0f}, {"96000.000000", 96000.0f}, {"44,1", 44.1f}, {"44.1", 44.1f},
-        {"-44100", -44100.0f}, {"  48000\t", 48000.0f}, {"1e3", 1000.0f},
-        // Full-width digits and point, and the minus sign, as UTF-8.
-        {"\xEF\xBC\x94\xEF\xBC\x98\xEF\xBC\x8E\xEF\xBC\x95", 48.5f}, {"\xE2\x88\x92" "2", -2.0f},
+        {"  48000\t", 48000.0f}, {"1e3", 1000.0f},
+        // Full-width digits and point, as UTF-8.
+        {"\xEF\xBC\x94\xEF\xBC\x98\xEF\xBC\x8E\xEF\xBC\x95", 48.5f},
         {"4\xE3\x80\x82" "5", 4.5f},
         {"", std::nullopt}, {nullptr, std::nullopt}, {"0", std::nullopt}, {"-0", std::nullopt},
         {"0.0", std::nullopt}, {"1e-50", std::nullopt}, {"44100 Hz", std::nullopt},
         {"abc", std::nullopt}, {"1,000.5", std::nullopt}, {"   ", std::nullopt},
+        // Rates no element can be sized from.
+        {"-44100", std::nullopt}, {"\xE2\x88\x92" "2", std::nullopt}, {"inf", std::nullopt},
+        {"-inf", std::nullopt}, {"nan", std::nullopt}, {"1e300", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.rate, "Stereo");
@@ -95,11 +96,6 @@ TEST(CreationOptions, SampleRateTexts)
         EXPECT_FLOAT_EQ(parsed->sampleRate, *c.expected) << shown;
         EXPECT_EQ(parsed->channelConfig, DSP::ChannelConfig::Stereo);
     }
-    // Infinity and NaN do not compare equal to zero and are handed on.
-    ASSERT_TRUE(parse("inf", "Mono").has_value());
-    EXPECT_TRUE(std::isinf(parse("inf", "Mono")->sampleRate));
-    ASSERT_TRUE(parse("nan", "Mono").has_value());
-    EXPECT_TRUE(std::isnan(parse("nan", "Mono")->sampleRate));
 }
 
 TEST(CreationOptions, OnlyExactlyTwoOptions)
@@ -118,6 +114,7 @@ TEST(TdspString, NormalizeDecimalPointKeepsEmptyAndTrims)
     EXPECT_EQ(String().normalizeDecimalPoint(), String());
     EXPECT_EQ(String(" 1,5 ").normalizeDecimalPoint(), String("1.5"));
     EXPECT_EQ(String("\xEF\xBC\x8D" "3").normalizeDecimalPoint(), String("-3"));
+    EXPECT_EQ(String("\xE2\x88\x92" "2\xE3\x80\x82" "5").normalizeDecimalPoint(), String("-2.5"));
     // Other non-ASCII text is kept byte for byte.
     EXPECT_EQ(String("\xC3\xA9" "1").normalizeDecimalPoint(), String("\xC3\xA9" "1"));
 }
