@@ -27,6 +27,12 @@ public:
     static String number(std::uint32_t value);
     static String number(std::uint32_t value, NumberOptions options);
 
+    // A copy of a number text that strtod reads under the current numeric locale: ".", "," and
+    // the user's decimal separator all become the locale's decimal point (surrounding white
+    // space is trimmed), and the full-width digits, minus signs and points of UTF-8 text become
+    // their ASCII forms.
+    String normalizeDecimalPoint() const;
+
     // Three-way byte comparison over the common length, then the shorter string first.
     int compare(const String& other) const { return std::string::compare(other); }
 };

@@ -2,17 +2,15 @@
 
 #include "tdsp/util/FFTPool.h"
 #include "tdsp/util/NamedLock.h"
-#include "tdsp/util/TaskQueue.h"
 
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 
 namespace TestableDSPElementWrapper {
 
 TestableElementHostImpl::TestableElementHostImpl()
-    : m_fftPool(std::make_unique<Util::FFTPool>("PluginFFTPool"))
-    , m_lock(std::make_unique<Util::NamedLock>("ElementHostImpl"))
-    , m_taskQueue(std::make_unique<Util::TaskQueue>())
+    : m_lock(std::make_unique<Util::NamedLock>("ElementHostImpl"))
+    , m_arena{"PluginMemoryPool", {}, 0}
+    , m_fftPool(std::make_unique<Util::FFTPool>("PluginFFTPool"))
 {
 }
 
@@ -20,36 +18,41 @@ TestableElementHostImpl::~TestableElementHostImpl() = default;
 
 void TestableElementHostImpl::ReserveMemory(std::uint32_t bytes)
 {
-    // Blocks handed out point into the arena, so it only grows while none is out.
-    if (bytes <= m_arenaSize || m_arenaFill != 0)
+    auto& buffer = m_arena.buffer;
+    if (bytes <= buffer.size())
+        return; // the arena never shrinks
+    // Growing moves the buffer; blocks still out would be left pointing into freed memory, so
+    // the arena keeps its size until they are back and the overflow goes to the general heap.
+    if (m_arena.used != 0)
         return;
-    m_arena.reset(new std::uint8_t[bytes]);
-    m_arenaSize = bytes;
+    if (bytes > buffer.capacity())
+        buffer.reserve(std::max<std::size_t>(bytes, buffer.capacity() + buffer.capacity() / 2));
+    buffer.resize(bytes, 0);
 }
 
 void* TestableElementHostImpl::AllocateMemory(std::uint32_t bytes)
 {
-    if (m_arena && bytes <= m_arenaSize - m_arenaFill) {
-        void* block = m_arena.get() + m_arenaFill;
-        m_arenaFill += bytes;
-        return block;
-    }
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    if (std::uint64_t{m_arena.used} + bytes > m_arena.buffer.size())
+        return new std::uint8_t[bytes];
+    void* block = m_arena.buffer.data() + m_arena.used;
+    m_arena.used += bytes;
+    return block;
 }
 
-void TestableElementHostImpl::FreeMemory(void* block, std::uint32_t)
+void TestableElementHostImpl::FreeMemory(void* block, std::uint32_t bytes)
 {
-    if (block == nullptr)
-        return;
-    auto* bytePointer = static_cast<std::uint8_t*>(block);
-    if (m_arena && bytePointer >= m_arena.get() && bytePointer < m_arena.get() + m_arenaSize) {
-        m_arenaFill = static_cast<std::uint32_t>(bytePointer - m_arena.get());
+    auto* address = static_cast<std::uint8_t*>(block);
+    const std::uint8_t* start = m_arena.buffer.data();
+    if (start != nullptr && address >= start && address < start + m_arena.buffer.size()) {
+        // Counts bytes only: blocks come back in reverse order of allocation.
+        if (bytes <= m_arena.used)
+            m_arena.used -= bytes;
         return;
     }
-    std::free(block);
+    delete[] address;
 }
 
-std::uint32_t TestableElementHostImpl::GetUsedMemory() { return m_arenaFill; }
+std::uint32_t TestableElementHostImpl::GetUsedMemory() { return m_arena.used; }
 
 void TestableElementHostImpl::PrepareFFTOrder(unsigned order) { m_fftPool->prepareOrder(order); }
 
@@ -57,40 +60,6 @@ Util::FFTSpec* TestableElementHostImpl::GetFFTSpec(unsigned order) { return m_ff
 
 void* TestableElementHostImpl::GetFFTWorkBuffer() { return m_fftPool->workBuffer(); }
 
-bool TestableElementHostImpl::IsProcessingActive()
-{
-    if (m_processing.load(std::memory_order_acquire))
-        return true;
-    if (!m_hasLastProcessing.load(std::memory_order_acquire))
-        return false;
-    const Clock::time_point last{Clock::duration{m_lastProcessing.load(std::memory_order_acquire)}};
-    return Clock::now() - last < kProcessingGrace;
-}
-
-void TestableElementHostImpl::SetProcessing(bool processing)
-{
-    if (!processing) {
-        m_lastProcessing.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-        m_hasLastProcessing.store(true, std::memory_order_release);
-    }
-    m_processing.store(processing, std::memory_order_release);
-}
-
 Util::NamedLock& TestableElementHostImpl::GetLock() { return *m_lock; }
-
-bool TestableElementHostImpl::IsNotOwnerThread()
-{
-    if (!m_hasOwner.load(std::memory_order_acquire))
-        return true;
-    return std::this_thread::get_id() != m_owner;
-}
-
-void TestableElementHostImpl::SetOwnerThread()
-{
-    m_owner = std::this_thread::get_id();
-    m_hasOwner.store(true, std::memory_order_release);
-}
-
-Util::TaskQueue* TestableElementHostImpl::GetTaskQueue() { return m_taskQueue.get(); }
 
 } // namespace TestableDSPElementWrapper

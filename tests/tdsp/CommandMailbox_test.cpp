@@ -1,3 +1,4 @@
+#include "support/ActiveTestableHost.h"
 #include "support/AllocationCounter.h"
 #include "support/FakeElementHost.h"
 #include "support/TestCommand.h"
@@ -245,8 +246,7 @@ TEST(CommandMailbox, APausedQueueKeepsLaterCommandsUntilTheElementGoes)
 
 TEST(CommandMailbox, AFullReturnQueueLeavesCommandsWaitingWithoutAllocating)
 {
-    TestableDSPElementWrapper::TestableElementHostImpl host;
-    host.SetProcessing(true);
+    tdsp_test::ActiveTestableHost host;
     TestElement element(&host, 48000.0f, DSP::ChannelConfig::Stereo);
     element.SetEnabled(true);
     CommandLog log;

@@ -1,5 +1,6 @@
 // Hand-over of commands between a control thread and an audio thread, under ThreadSanitizer.
 
+#include "support/ActiveTestableHost.h"
 #include "support/FakeElementHost.h"
 #include "support/TestElement.h"
 
@@ -126,8 +127,7 @@ void runHandOver(DSP::ElementHost& host, bool enable)
 
 TEST(CommandMailboxThreads, CommandsPostedWhileAudioRunsExecuteOnceInOrderAndCarryTheirPayload)
 {
-    TestableDSPElementWrapper::TestableElementHostImpl host;
-    host.SetProcessing(true);
+    tdsp_test::ActiveTestableHost host;
     runHandOver(host, true);
 }
 

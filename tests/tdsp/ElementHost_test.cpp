@@ -1,4 +1,6 @@
 #include "support/FakeElementHost.h"
+#include "support/TestCommand.h"
+#include "support/TestElement.h"
 
 #include "tdsp/dispatcher/PooledFloatBuffer.h"
 #include "tdsp/element/ChannelConfig.h"
@@ -10,14 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using tdsp_test::CommandLog;
 using tdsp_test::FakeElementHost;
+using tdsp_test::TestCommand;
+using tdsp_test::TestElement;
 using TestableDSPElementWrapper::TestableElementHostImpl;
 
 TEST(ElementHost, DefaultsOfAHostThatOverridesOnlyTheRequiredOperations)
@@ -176,35 +184,112 @@ TEST(TestableElementHost, ArenaServesInOrderFallsBackToTheHeapAndReclaimsInRever
     EXPECT_EQ(host.GetUsedMemory(), 0u);
 }
 
-TEST(TestableElementHost, FixedAnswersFlagOwnerAndTimeline)
+TEST(TestableElementHost, ArenaCountsBytesAndSendsWhatDoesNotFitToTheHeap)
 {
     TestableElementHostImpl host;
-    EXPECT_TRUE(host.ReservedQueryD());
-    EXPECT_TRUE(host.GetFlag());
-    host.SetFlag(0);
-    EXPECT_FALSE(host.GetFlag());
-    EXPECT_TRUE(host.IsNotOwnerThread());
-    host.SetOwnerThread();
-    EXPECT_FALSE(host.IsNotOwnerThread());
-    ASSERT_NE(host.GetTaskQueue(), nullptr);
-    EXPECT_EQ(host.GetMaxBlockSize(), 8192u);
+    EXPECT_EQ(host.GetUsedMemory(), 0u);
+    // Nothing reserved: every request is a heap block, given back to the heap.
+    void* early = host.AllocateMemory(16);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(host.GetUsedMemory(), 0u);
+    host.FreeMemory(early, 16);
+    EXPECT_EQ(host.GetUsedMemory(), 0u);
+    EXPECT_EQ(host.AllocateMemory(0), nullptr); // the arena has no buffer yet
 
-    DSP::HostTimelineInfo info;
-    host.GetHostInfo(info);
-    EXPECT_EQ(info, DSP::HostTimelineInfo{});
-    host.SetHostInfo({1u, 48000u, std::nullopt});
-    host.GetHostInfo(info);
-    EXPECT_EQ(info.samplePosition, std::optional<std::uint64_t>(48000u));
+    host.ReserveMemory(1024);
+    const std::uint8_t* start = host.arenaStart();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(start) % 64, 0u);
+    EXPECT_TRUE(std::all_of(start, start + 1024, [](std::uint8_t b) { return b == 0; }));
+    host.ReserveMemory(512);
+    EXPECT_EQ(host.arenaSize(), 1024u);
+
+    auto* first = static_cast<std::uint8_t*>(host.AllocateMemory(100));
+    EXPECT_EQ(first, start);
+    EXPECT_EQ(host.GetUsedMemory(), 100u);
+    auto* overflow = static_cast<std::uint8_t*>(host.AllocateMemory(1000)); // 100 + 1000 > 1024
+    EXPECT_TRUE(overflow < start || overflow >= start + 1024);
+    EXPECT_EQ(host.GetUsedMemory(), 100u);
+    std::fill(overflow, overflow + 1000, std::uint8_t{0xAB});
+    host.FreeMemory(overflow, 1000);
+    auto* second = static_cast<std::uint8_t*>(host.AllocateMemory(924));
+    EXPECT_EQ(second, start + 100);
+    EXPECT_EQ(host.GetUsedMemory(), 1024u);
+    EXPECT_EQ(host.AllocateMemory(0), start + 1024); // the current mark, nothing taken
+    EXPECT_EQ(host.GetUsedMemory(), 1024u);
+
+    host.FreeMemory(second, 924);
+    EXPECT_EQ(host.GetUsedMemory(), 100u);
+    host.FreeMemory(first, 200); // more than is in use: ignored
+    EXPECT_EQ(host.GetUsedMemory(), 100u);
+    host.FreeMemory(first, 100);
+    EXPECT_EQ(host.GetUsedMemory(), 0u);
+
+    // Growing keeps the reserved bytes' contents and zeroes the new ones.
+    first = static_cast<std::uint8_t*>(host.AllocateMemory(4));
+    std::fill(first, first + 4, std::uint8_t{7});
+    host.FreeMemory(first, 4);
+    host.ReserveMemory(5000);
+    EXPECT_EQ(host.arenaSize(), 5000u);
+    EXPECT_EQ(host.arenaStart()[3], 7u);
+    EXPECT_EQ(host.arenaStart()[4999], 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(host.arenaStart()) % 64, 0u);
 }
 
-TEST(TestableElementHost, ProcessingStaysActiveForAGraceTimeAfterTheLastCall)
+TEST(TestableElementHost, FixedAnswersOfAHostWithoutLiveAudio)
 {
     TestableElementHostImpl host;
     EXPECT_FALSE(host.IsProcessingActive());
-    host.SetProcessing(true);
-    EXPECT_TRUE(host.IsProcessingActive());
-    host.SetProcessing(false);
-    EXPECT_TRUE(host.IsProcessingActive()); // within 2500 ms of the last call
+    EXPECT_TRUE(host.IsNotOwnerThread());
+    std::thread([&host] {
+        EXPECT_FALSE(host.IsProcessingActive());
+        EXPECT_TRUE(host.IsNotOwnerThread());
+    }).join();
+    EXPECT_TRUE(host.ReservedQueryD());
+    EXPECT_FALSE(host.ReservedQueryA());
+    EXPECT_FALSE(host.IsBusRequestOverridden());
+    EXPECT_TRUE(host.GetFlag());
+    host.SetFlag(0);
+    EXPECT_FALSE(host.GetFlag());
+    host.SetFlag(1);
+    EXPECT_TRUE(host.GetFlag());
+    ASSERT_NE(host.GetTaskQueue(), nullptr);
+    EXPECT_EQ(host.GetTaskQueue(), host.GetTaskQueue());
+    EXPECT_TRUE(host.GetTaskQueue()->isModeZero());
+    EXPECT_EQ(host.GetTaskQueue()->callbackPriority(), 1);
+    EXPECT_EQ(host.GetMaxBlockSize(), 8192u);
+    EXPECT_EQ(host.GetLock().GetName(), String("ElementHostImpl"));
+    EXPECT_EQ(&host.GetLock(), &host.GetLock());
+    EXPECT_EQ(host.memoryPoolName(), String("PluginMemoryPool"));
+
+    // The caller's record comes back with every value absent.
+    DSP::HostTimelineInfo info{1u, 48000u, 3u};
+    host.GetHostInfo(info);
+    EXPECT_EQ(info, DSP::HostTimelineInfo{});
+}
+
+TEST(TestableElementHost, APostedCommandRunsAtOnceUnlessTheLockIsHeld)
+{
+    TestableElementHostImpl host;
+    TestElement element(&host, 48000.0f, DSP::ChannelConfig::Stereo);
+    CommandLog log;
+    element.PostCommand(new TestCommand(log, false, false));
+    EXPECT_EQ(log.audioRuns, 1); // ran on this thread, no processing call needed
+
+    // Another thread holds the host lock: the command waits for the next processing call.
+    std::promise<void> locked, release;
+    std::thread holder([&] {
+        host.GetLock().criticalSection->enter();
+        locked.set_value();
+        release.get_future().wait();
+        host.GetLock().criticalSection->leave();
+    });
+    locked.get_future().wait();
+    element.PostCommand(new TestCommand(log, false, false));
+    EXPECT_EQ(log.audioRuns, 1);
+    release.set_value();
+    holder.join();
+    element.Process(0, nullptr);
+    EXPECT_EQ(log.audioRuns, 2);
 }
 
 TEST(FFTPool, OrdersBeyondTheTableAreIgnoredAndCreateNothing)

@@ -1,6 +1,7 @@
 // Control-side changes of processing state while an audio thread processes, under
 // ThreadSanitizer: the lock-holding control operations and the audio side's try-lock.
 
+#include "support/ActiveTestableHost.h"
 #include "support/TestElement.h"
 
 #include "tdsp/wrapper/TestableElementHostImpl.h"
@@ -18,8 +19,7 @@ using tdsp_test::TestElement;
 
 TEST(ProcessBusThreads, ResetsBlockSizesAndActivityChangeWhileAudioRuns)
 {
-    TestableDSPElementWrapper::TestableElementHostImpl host;
-    host.SetProcessing(true);
+    tdsp_test::ActiveTestableHost host;
     TestElement element(&host, 48000.0f, DSP::ChannelConfig::Stereo);
     element.maxLatency = 256;
     element.PrepareBlockAdapters(64);
