@@ -5,6 +5,8 @@
 #include "components/amps/AmpComponents.h"
 #include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
+#include "components/dynamics/DynamicsComponents.h"
+#include "components/eq/EqComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -18,6 +20,8 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerAmpComponents();
     OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
+    OVN::VLTR::COMP::registerDynamicsComponents();
+    OVN::VLTR::COMP::registerEqComponents();
     registerComponentTypeTable(database);
 }
 
