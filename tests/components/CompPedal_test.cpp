@@ -199,13 +199,16 @@ TEST(CompPedal, SwitchOnStartsWithTheFastestAttack)
     c.set("A", 1.0f);
     c.set("T", 0.2f);
     const auto& lanes = c.dsp().ramp();
-    EXPECT_FLOAT_EQ(lanes.current[OVN::DSP::CompressorPedal::kDetectorLeft],
-                    c.dsp().thresholdGain() * c.dsp().sustainGain());
     c.unit->switchOn(true);
     EXPECT_FALSE(c.dsp().attackRestored());
+    long allocations = -1;
+    vt_test::renderInRack(c, vt_test::constant(vt_test::kEffectBlock, 0.01f, 0.01f), allocations);
+    // The detector gain set while off is in place from the first block, without a ramp.
+    EXPECT_FLOAT_EQ(lanes.current[OVN::DSP::CompressorPedal::kDetectorLeft],
+                    c.dsp().thresholdGain() * c.dsp().sustainGain());
     const float fastest = std::min(1.0, 440.0 * std::pow(2.0, (44.3756 - 69.0) / 12.0) * 6.283 / kRate);
     EXPECT_NEAR(lanes.current[OVN::DSP::CompressorPedal::kAttack], fastest, 1e-3f * fastest);
-    long allocations = -1;
+    EXPECT_LT(lanes.current[OVN::DSP::CompressorPedal::kWet], 0.2f);
     vt_test::renderInRack(c, vt_test::constant(64 * vt_test::kEffectBlock, 0.01f, 0.01f), allocations);
     EXPECT_TRUE(c.dsp().attackRestored());
     EXPECT_FLOAT_EQ(lanes.current[OVN::DSP::CompressorPedal::kAttack], c.dsp().attackCoefficient());

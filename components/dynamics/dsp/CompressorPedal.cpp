@@ -67,7 +67,7 @@ void CompressorPedal::updateGainLanes()
         m_ramp.setTarget(kOutputRight, output);
     } else if (state == kOff) {
         // The next switch-on starts from these settings without a ramp.
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
     }
 }
 
@@ -115,8 +115,8 @@ float CompressorPedal::getGainMeter() const
 
 void CompressorPedal::switchOn(bool fade)
 {
-    const float fastest = coefficientOf(kFastestAttackPitch);
-    m_ramp.jumpLane(kAttack, fastest);
+    m_ramp.setTarget(kAttack, coefficientOf(kFastestAttackPitch));
+    m_ramp.requestJump(LaneRamp<8>::laneBit(kAttack));
     m_attackRestored.store(false, std::memory_order_relaxed);
     m_ramp.setTarget(kWet, 1.0f);
     const float sustain = m_sustainGain.load(std::memory_order_relaxed);
@@ -128,7 +128,7 @@ void CompressorPedal::switchOn(bool fade)
     m_ramp.setTarget(kOutputRight, output);
     m_ramp.markPending();
     if (!fade)
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
 }
 
 void CompressorPedal::switchOffEffect(bool fade)
@@ -138,11 +138,12 @@ void CompressorPedal::switchOffEffect(bool fade)
     m_ramp.setTarget(kOutputRight, 1.0f);
     m_ramp.markPending();
     if (!fade)
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
 }
 
 void CompressorPedal::process(int32_t frames, float* const* channels) noexcept
 {
+    m_ramp.applyJumps();
     float* left = channels[0];
     float* right = channels[1];
     const float* sideLeft = channels[2];

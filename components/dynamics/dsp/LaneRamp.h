@@ -14,12 +14,15 @@ namespace OVN::DSP {
 template <int N>
 class LaneRamp {
     static_assert(N > 0 && N % 4 == 0, "lanes come in vectors of four");
+    static_assert(N <= 64, "jump requests hold one bit per lane");
 
 public:
     static constexpr int kLanes = N;
     static constexpr float kDefaultSeconds = 0.02f;
     // A lane whose squared per-sample step is below this jumps to its target at once.
     static constexpr float kSnapSquared = 1e-15f;
+    static constexpr uint64_t kAllLanes = N == 64 ? ~uint64_t{0} : (uint64_t{1} << N) - 1;
+    static constexpr uint64_t laneBit(int lane) { return uint64_t{1} << lane; }
 
     enum State : int32_t {
         kIdle = 0,
@@ -40,6 +43,7 @@ public:
             m_target[i].store(0.0f, std::memory_order_relaxed);
         }
         m_pending.store(false, std::memory_order_relaxed);
+        m_jumpMask.store(0, std::memory_order_relaxed);
         ramping = false;
         countdown = 0;
         m_state.store(kIdle, std::memory_order_relaxed);
@@ -64,8 +68,18 @@ public:
         m_state.store(kTargetsChanged, std::memory_order_relaxed);
         m_pending.store(true, std::memory_order_release);
     }
-    // Every lane at its target at once, without a ramp. Only while the audio thread does not
-    // run the effect (switched fully off) or on the audio thread itself.
+    // The lanes of mask move to their present targets at once, without a ramp, at the audio
+    // thread's next applyJumps (or update). Targets written later ramp from there.
+    void requestJump(uint64_t mask = kAllLanes) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+            if ((mask & laneBit(i)) != 0)
+                m_jumpValue[i].store(m_target[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_jumpMask.fetch_or(mask, std::memory_order_acq_rel);
+    }
+
+    // Every lane at its target at once, without a ramp. Only on the audio thread, or on the
+    // life-cycle thread while the audio thread does not run the effect.
     void jumpToTargets() noexcept
     {
         for (int i = 0; i < N; ++i) {
@@ -85,10 +99,25 @@ public:
     int32_t state() const noexcept { return m_state.load(std::memory_order_relaxed); }
     bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
 
-    // Once per block: takes pending targets over or counts the running ramp down. True when
-    // a ramp ended in this call (the state is then kEnded).
+    // Carries out the requested jumps (same threads as jumpToTargets).
+    void applyJumps() noexcept
+    {
+        if (m_jumpMask.load(std::memory_order_relaxed) == 0)
+            return;
+        const uint64_t mask = m_jumpMask.exchange(0, std::memory_order_acq_rel);
+        for (int i = 0; i < N; ++i) {
+            if ((mask & laneBit(i)) != 0) {
+                current[i] = m_jumpValue[i].load(std::memory_order_relaxed);
+                step[i] = 0.0f;
+            }
+        }
+    }
+
+    // Once per block: carries out requested jumps, then takes pending targets over or counts
+    // the running ramp down. True when a ramp ended in this call (the state is then kEnded).
     bool update() noexcept
     {
+        applyJumps();
         if (m_pending.exchange(false, std::memory_order_acq_rel)) {
             m_state.store(kStarted, std::memory_order_relaxed);
             bool moving = false;
@@ -146,7 +175,10 @@ private:
     }
 
     std::atomic<float> m_target[N] = {};
+    // The values the requested jumps go to.
+    std::atomic<float> m_jumpValue[N] = {};
     std::atomic<bool> m_pending{false};
+    std::atomic<uint64_t> m_jumpMask{0};
     std::atomic<int32_t> m_state{kIdle};
 };
 

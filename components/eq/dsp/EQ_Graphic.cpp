@@ -49,7 +49,8 @@ void EQ_Graphic::prepareEffect(float sampleRate, int32_t blockSize, int32_t /*ch
 {
     m_ramp.prepare(sampleRate, blockSize);
     layOutBands();
-    // The audio thread does not run the effect now: the coefficients follow the lanes' values.
+    // The audio thread does not run the effect now: the lanes and coefficients follow at once.
+    m_ramp.applyJumps();
     computeCoefficients();
 }
 
@@ -65,7 +66,7 @@ void EQ_Graphic::commitTargets()
 {
     m_ramp.markPending();
     if (switchState() == kOff) {
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
         m_coefficientsStale.store(true, std::memory_order_release);
     }
 }
@@ -185,7 +186,7 @@ void EQ_Graphic::switchOn(bool fade)
     m_ramp.setTarget(kLaneWet, 1.0f);
     m_ramp.markPending();
     if (!fade) {
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
         m_coefficientsStale.store(true, std::memory_order_release);
     }
 }
@@ -195,13 +196,14 @@ void EQ_Graphic::switchOffEffect(bool fade)
     m_ramp.setTarget(kLaneWet, 0.0f);
     m_ramp.markPending();
     if (!fade) {
-        m_ramp.jumpToTargets();
+        m_ramp.requestJump();
         m_coefficientsStale.store(true, std::memory_order_release);
     }
 }
 
 void EQ_Graphic::process(int32_t frames, float* const* channels) noexcept
 {
+    m_ramp.applyJumps();
     bool stale = m_coefficientsStale.exchange(false, std::memory_order_acq_rel);
     float* io[2] = {channels[0], channels[1]};
     for (int32_t n = 0; n < frames; ++n) {
