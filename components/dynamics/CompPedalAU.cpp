@@ -1,7 +1,7 @@
 #include "components/dynamics/CompPedalAU.h"
 
 #include "components/dynamics/EffectDisplayText.h"
-#include "engine/dsp/Exp2Table.h"
+#include "dsp/Exp2TableReadings.h"
 #include "engine/parameters/Parameter.h"
 
 namespace OVN::VLTR::COMP {

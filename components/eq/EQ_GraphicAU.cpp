@@ -2,7 +2,7 @@
 
 #include "components/dynamics/EffectDisplayText.h"
 #include "engine/comp/SignalRecord.h"
-#include "engine/dsp/Exp2Table.h"
+#include "dsp/Exp2TableReadings.h"
 #include "engine/parameters/Parameter.h"
 
 namespace OVN::VLTR::COMP {

@@ -1,6 +1,6 @@
 #include "components/dynamics/dsp/CompressorPedal.h"
 
-#include "engine/dsp/Exp2Table.h"
+#include "dsp/Exp2TableReadings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "components/eq/dsp/EQ_Graphic.h"
 
 #include "components/dynamics/EffectDisplayText.h"
-#include "engine/dsp/Exp2Table.h"
+#include "dsp/Exp2TableReadings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,8 @@ constexpr float kNormalisedVolumeAtStart = 0.0f;
 constexpr float kFloorAbove192k = 50.0f;
 constexpr float kFloorAbove96k = 25.0f;
 constexpr float kSilentMagnitude = 1e-7f;
+// Table position of 2^0; 2.5 positions a semitone read 2^(s/24).
+constexpr float kUnityIndex = 1200.0f;
 // 10 / ln 10: half the decibels of a natural-log magnitude, so that -R..+R spans the plot.
 constexpr double kHalfDecibelsPerNeper = 4.3429446;
 
@@ -115,7 +117,7 @@ void EQ_Graphic::layOutBands()
     const float spacing = (m_maxPitch.load(std::memory_order_relaxed) - minPitch) * kSpacingFactor;
     for (int i = 0; i < kBands; ++i)
         m_frequency[i].store(noteToFrequency(minPitch + static_cast<float>(i) * spacing), std::memory_order_relaxed);
-    m_halfSpacing.store(Exp2Table::lookup(Exp2Table::kUnityIndex + 2.5f * spacing), std::memory_order_relaxed);
+    m_halfSpacing.store(Exp2Table::lookup(kUnityIndex + 2.5f * spacing), std::memory_order_relaxed);
     for (int i = 0; i < kBands; ++i)
         computeBand(i);
     commitTargets();
