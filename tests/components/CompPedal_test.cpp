@@ -5,7 +5,7 @@
 
 #include "components/dynamics/CompPedal.h"
 #include "components/dynamics/CompPedalAU.h"
-#include "support/EffectUnitFixture.h"
+#include "support/DynamicsUnitFixture.h"
 
 #include <gtest/gtest.h>
 

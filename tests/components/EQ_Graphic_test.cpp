@@ -6,7 +6,7 @@
 
 #include "components/eq/EQ_Graphic.h"
 #include "components/eq/EQ_GraphicAU.h"
-#include "support/EffectUnitFixture.h"
+#include "support/DynamicsUnitFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "components/dynamics/NoiseGateAU.h"
 #include "components/eq/EQ_Graphic.h"
 #include "components/eq/EQ_GraphicAU.h"
-#include "support/EffectUnitFixture.h"
+#include "support/DynamicsUnitFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "components/dynamics/NoiseGate.h"
 #include "components/dynamics/NoiseGateAU.h"
-#include "support/EffectUnitFixture.h"
+#include "support/DynamicsUnitFixture.h"
 
 #include <gtest/gtest.h>
 

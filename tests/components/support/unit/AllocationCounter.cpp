@@ -1,3 +1,4 @@
-// The components unit-test program replaces the global allocation functions with the DSP
-// tests' counting ones (once for the whole program).
+// The one replacement of the global allocation functions in the components' unit-test
+// program: the DSP tests' counter, built here as well.
+
 #include "tests/dsp/support/unit/AllocationCounter.cpp"
