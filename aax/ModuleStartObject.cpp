@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace OVN::AB {
 
@@ -26,9 +28,16 @@ bool canShowWindows() {
 ModuleStartObject::ModuleStartObject(std::function<void()> creator, std::u16string productName)
     : m_productName(std::move(productName)) {
     if (QCoreApplication::instance() == nullptr) {
+        // Creating the Qt application sets the process's locale from the environment; the
+        // host's numbers must keep reading and printing as they did.
+        const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+        const std::string hostNumeric = numeric != nullptr ? numeric : "C";
+        QCoreApplication::setAttribute(Qt::AA_PluginApplication);
         g_argc = 1;
         m_application = canShowWindows() ? new QGuiApplication(g_argc, g_argv) : new QCoreApplication(g_argc, g_argv);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         m_application->setApplicationName(QString::fromUtf16(m_productName.data(), qsizetype(m_productName.size())));
+        std::setlocale(LC_NUMERIC, hostNumeric.c_str());
     }
     if (creator)
         creator();

@@ -1,10 +1,10 @@
 #include "aax/Parameters.h"
 
+#include "aax/ApplicationRequests.h"
 #include "aax/ChannelConfiguration.h"
 #include "aax/InterfaceAAX.h"
 #include "aax/Parameter.h"
 #include "aax/ProductInfo.h"
-#include "aax/VellatonePlugIn.h"
 #include "engine/ab/IInstrument.h"
 #include "platform/DebugLog.h"
 #include "platform/MemoryStream.h"
@@ -115,9 +115,14 @@ AAX_Result Parameters::EffectInit() {
     if (chosen == nullptr)
         return AAX_ERROR_NULL_OBJECT;
 
-    m_engine = VellatonePlugIn::createEngine(*chosen);
-    if (!m_engine)
+    // The application object creates the engine and its instrument and starts it.
+    OVN::AB::ApplicationRequests* application = OVN::AB::ApplicationRequests::installed();
+    OVN::AB::ApplicationRequests::PlugInRequest request{nullptr, *chosen};
+    if (application == nullptr || !application->handleRequest(OVN::AB::ApplicationRequests::kCreatePlugIn, &request))
         return AAX_ERROR_NULL_COMPONENT;
+    if (!request.plugIn)
+        return AAX_ERROR_NULL_OBJECT;
+    m_engine = std::move(request.plugIn);
     m_engine->setParameters(this);
     if (m_engine->isLatencyPending())
         m_engine->reportLatency();
@@ -161,6 +166,8 @@ Parameter* Parameters::parameterOfSlot(uint32_t slot) const {
     return dynamic_cast<Parameter*>(mParameterManager.GetParameter(int32_t(slot) + 1));
 }
 
+bool Parameters::isOffline() const { return m_engine && m_engine->isOffline(); }
+
 const char* Parameters::parameterIdentifier(uint32_t slot) const {
     AAX_IParameter* parameter = mParameterManager.GetParameter(int32_t(slot) + 1);
     return parameter != nullptr ? parameter->Identifier() : nullptr;
@@ -182,13 +189,11 @@ uint32_t Parameters::slotHighlightColour(uint32_t slot) {
 }
 
 AAX_Result Parameters::NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size) {
-    // The engine has no offline switch of its own yet: the object keeps the host's mode.
-    if (type == AAX_eNotificationEvent_EnteringOfflineMode) {
-        m_offline = true;
-        return AAX_SUCCESS;
-    }
-    if (type == AAX_eNotificationEvent_ExitingOfflineMode) {
-        m_offline = false;
+    // The engine keeps the host's mode and tells its instrument of each change.
+    if (type == AAX_eNotificationEvent_EnteringOfflineMode || type == AAX_eNotificationEvent_ExitingOfflineMode) {
+        const bool on = type == AAX_eNotificationEvent_EnteringOfflineMode;
+        if (m_engine && m_engine->isOffline() != on)
+            m_engine->setOffline(on);
         return AAX_SUCCESS;
     }
     return AAX_CEffectParameters::NotificationReceived(type, data, size);

@@ -49,7 +49,8 @@ public:
 
     // The identifier of the AAX parameter of a host slot, or null.
     const char* parameterIdentifier(uint32_t slot) const;
-    bool isOffline() const { return m_offline; }
+    // The engine's offline state; false without an engine.
+    bool isOffline() const;
 
     OVN::AB::InterfaceAAX* engine() const { return m_engine.get(); }
     // The engine pointer as an 8-byte packet.
@@ -71,7 +72,6 @@ private:
     std::unique_ptr<OVN::AB::InterfaceAAX> m_engine;
     // The size the latest size request returned; the chunk copy gives this much.
     mutable int32_t m_chunkSize = 0;
-    bool m_offline = false;
 };
 
 } // namespace OVN::AAX

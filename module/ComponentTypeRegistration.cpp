@@ -5,6 +5,9 @@
 #include "components/amps/AmpComponents.h"
 #include "components/cabinets/CabinetComponents.h"
 #include "components/cabinets/MatchedCabinetProType.h"
+#include "components/drives/DriveComponents.h"
+#include "components/filters/FilterComponents.h"
+#include "components/delays/DelayComponents.h"
 #include "components/dynamics/DynamicsComponents.h"
 #include "components/eq/EqComponents.h"
 #include "engine/registry/ComponentTypes.h"
@@ -20,6 +23,9 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerAmpComponents();
     OVN::VLTR::COMP::registerCabinetComponents();
     OVN::VLTR::COMP::registerMatchedCabinetPro();
+    OVN::VLTR::COMP::registerDriveComponents();
+    OVN::VLTR::COMP::registerFilterComponents();
+    OVN::VLTR::COMP::registerDelayComponents();
     OVN::VLTR::COMP::registerDynamicsComponents();
     OVN::VLTR::COMP::registerEqComponents();
     registerComponentTypeTable(database);

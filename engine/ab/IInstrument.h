@@ -69,6 +69,8 @@ public:
     virtual bool setStateChunk(GP::Stream&) { return false; }
     virtual int32_t loadPresetStream(GP::Stream&) { return kPresetNotSupported; }
     virtual void audioDeviceChanged(const std::string&) {}
+    // The host renders offline (faster or slower than real time) while on.
+    virtual void setOffline(bool /*on*/) {}
 
     // Edit gestures of the host-automation database, passed on to the interface.
     void beginParameterEdit(uint32_t index, int32_t threadKind);

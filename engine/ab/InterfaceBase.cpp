@@ -147,6 +147,12 @@ bool InterfaceBase::isRunning() const {
 
 void InterfaceBase::attachInstrument(std::unique_ptr<IInstrument> instrument) { m_instrument = std::move(instrument); }
 
+void InterfaceBase::setOffline(bool on) {
+    m_offline = on;
+    if (m_instrument)
+        m_instrument->setOffline(on);
+}
+
 void InterfaceBase::suspend(bool enter) {
     std::lock_guard lock(m_engineMutex);
     if (enter)

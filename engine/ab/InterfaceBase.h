@@ -110,6 +110,9 @@ public:
     // The instrument, owned from now on (main thread, before start).
     void attachInstrument(std::unique_ptr<IInstrument> instrument);
     IInstrument* instrument() const { return m_instrument.get(); }
+    // The host's offline state, forwarded to the instrument (main thread).
+    void setOffline(bool on);
+    bool isOffline() const { return m_offline; }
     // Created by the host subclass's constructor; the clock keeps a plain pointer back.
     void setClock(std::shared_ptr<SyncedClock> clock) { m_clock = std::move(clock); }
     SyncedClock* clock() const { return m_clock.get(); }
@@ -237,6 +240,7 @@ protected:
     std::atomic<bool> m_running{false};
     std::atomic<int32_t> m_suspendCount{0};
     std::unique_ptr<IInstrument> m_instrument;
+    bool m_offline = false;
     bool m_started = false;
     bool m_ratioRequested = false;
     uint32_t m_ratioNumerator = 1;

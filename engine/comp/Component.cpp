@@ -451,16 +451,22 @@ OVN::XML::Node Component::writeXml(OVN::XML::Node parent)
     return component;
 }
 
+void Component::readUuidXml(OVN::XML::Node element)
+{
+    std::string text;
+    if (!element.hasName("component") || !m_acceptStoredUuid || !element.getAttribute("uuid", text))
+        return;
+    uint8_t decoded[OVN::VLTR::DB::kUuidTextBufferSize] = {};
+    if (OVN::XML::decodeBase64(text, decoded, sizeof decoded))
+        OVN::VLTR::DB::readUuidBytes(m_uuid, decoded, text.size());
+}
+
 void Component::readXml(OVN::XML::Node element)
 {
     if (!element.hasName("component"))
         return;
+    readUuidXml(element);
     std::string text;
-    if (m_acceptStoredUuid && element.getAttribute("uuid", text)) {
-        uint8_t decoded[OVN::VLTR::DB::kUuidTextBufferSize] = {};
-        if (OVN::XML::decodeBase64(text, decoded, sizeof decoded))
-            OVN::VLTR::DB::readUuidBytes(m_uuid, decoded, text.size());
-    }
     OVN::XML::Node gui = findChild(element, "component-gui");
     OVN::XML::Node view = gui.isNull() ? OVN::XML::Node() : findChild(gui, "view");
     if (view.isNull())

@@ -64,6 +64,8 @@ public:
     virtual OVN::XML::Node writeXml(OVN::XML::Node parent);
     // Reads a "component" element (other elements are ignored).
     virtual void readXml(OVN::XML::Node element);
+    // Only the stored identity of a "component" element (when the unit accepts stored ones).
+    void readUuidXml(OVN::XML::Node element);
     // The unit's chunk block; stream failures throw OVN::VLTR::DB::ChunkBlockError.
     virtual bool writeBinary(OVN::GP::Stream& stream);
     // Never throws; false when the binding could not read its parameters.

@@ -15,6 +15,9 @@ public:
 
     int32_t typeId() const override { return m_typeId; }
     ComponentAudioBase* createAudio() override { return nullptr; }
+    // A stand-in for one of the rack's fixed units is a fixed unit itself, so that the rack
+    // and its documents treat it as one.
+    bool isFix() const override;
 
 private:
     int32_t m_typeId;

@@ -439,10 +439,15 @@ void RackDocument::completePass(Node parent)
         if (full.isNull() || !full.getAttribute("id", text))
             continue;
         const int32_t typeId = OVN::XML::toInt(text);
-        const FixedUnitRule* rule = ruleOf(typeId);
-        Component* unit = rule != nullptr ? fixedUnit(typeId) : nullptr;
-        if (unit != nullptr)
+        Component* unit = fixedUnit(typeId);
+        if (unit == nullptr)
+            continue;
+        if (const FixedUnitRule* rule = ruleOf(typeId))
             hand(rule->completePass, unit, full, Node());
+        else
+            // Fixed units without state of their own still take the identity the session
+            // stored, so that a restored session writes the state it was given.
+            unit->readUuidXml(full);
     } while (entry.toNextElement());
 }
 

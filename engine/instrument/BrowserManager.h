@@ -66,6 +66,9 @@ public:
     // May return null.
     virtual std::unique_ptr<BrowserManager> newBrowserManager(const std::string& rackPresetsFolder,
                                                               const std::string& componentPresetsFolder) = 0;
+    // Whether the application accepted a quit request (the rack's worker then skips its
+    // passes). Any thread.
+    virtual bool isApplicationQuitting() { return false; }
 };
 
 } // namespace OVN::VLTR::AUDIO

@@ -128,6 +128,12 @@ VellatoneInstrument::~VellatoneInstrument()
     }
 }
 
+bool VellatoneInstrument::InstrumentRackServices::isApplicationQuitting()
+{
+    InstrumentServices* services = g_services.load();
+    return services != nullptr && services->isApplicationQuitting();
+}
+
 void VellatoneInstrument::setServices(InstrumentServices* services)
 {
     g_services.store(services);
@@ -177,7 +183,9 @@ bool VellatoneInstrument::initialize()
 
     m_loadingState = true;
     try {
-        // The fixed units stay in the rack but out of the rack view.
+        // The rack starts with its fixed units, which stay in the rack but out of the rack view.
+        if (sound != nullptr)
+            sound->rack().addFixedComponents();
         forEachUnit([](COMP::Component& unit) {
             for (int32_t type : kHiddenFixedUnits)
                 if (unit.typeId() == type)

@@ -288,6 +288,7 @@ private:
     public:
         explicit InstrumentRackServices(VellatoneInstrument& instrument) : m_instrument(instrument) {}
         void drainInstrumentEvents() override { m_instrument.drainEvents(); }
+        bool isApplicationQuitting() override;
 
     private:
         VellatoneInstrument& m_instrument;

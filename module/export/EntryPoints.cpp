@@ -2,6 +2,7 @@
 // shut-down also start and stop the whole system around it. Host thread that loads the module.
 
 #include "aax/ModuleStartup.h"
+#include "module/ModuleWiring.h"
 #include "sys/aax/AAX_ICollection.h"
 #include "sys/aax/AAX_Library.h"
 
@@ -17,6 +18,11 @@ ACFRESULT guarded(Call call) {
         return ACF_E_UNEXPECTED;
     }
 }
+
+// The root databases' factory and the application module are in place before any host call.
+struct LoadWiring {
+    LoadWiring() { OVN::VLTR::APP::installModuleServices(); }
+} g_loadWiring;
 
 // A start object still installed when the module is unloaded goes with it.
 struct UnloadGuard {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,20 @@ TEST_F(ModuleStartupTest, FailedStartLeavesTheCountAtZeroAndIsTriedAgain) {
     EXPECT_NE(QCoreApplication::instance(), nullptr);
     ModuleStartup::shutdown();
     EXPECT_EQ(ModuleStartup::startCount(), 0);
+}
+
+TEST_F(ModuleStartupTest, TheHostKeepsItsNumericLocale) {
+    // The environment asks for another numeric locale than the host runs with; the Qt
+    // application the start makes must not switch the host's numbers to it.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "POSIX"), nullptr);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_TRUE(ModuleStartup::startup());
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), before);
+    EXPECT_EQ(QCoreApplication::applicationName(), "Vellatone 7");
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_PluginApplication));
+    ModuleStartup::shutdown();
+    unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // instance, the state chunk exchanged with the host (size, copy, restore, comparison) and the
 // value paths, steps, names and conversions of a slot parameter.
 
+#include "aax/ApplicationRequests.h"
 #include "aax/ChannelConfiguration.h"
 #include "aax/InterfaceAAX.h"
 #include "aax/Parameter.h"
@@ -108,6 +109,23 @@ public:
     double value = 0.5;
 };
 
+// The application object's part in instance creation: answers the plug-in request with a
+// started engine, refuses it, or hands out none.
+class TestApplication : public AB::ApplicationRequests {
+public:
+    enum Mode { Create, Refuse, GiveNone };
+    bool handleRequest(uint32_t code, void* record) override
+    {
+        if (code != kCreatePlugIn || mode == Refuse)
+            return false;
+        auto* request = static_cast<PlugInRequest*>(record);
+        if (mode == Create)
+            request->plugIn = VellatonePlugIn::createEngine(request->configuration);
+        return true;
+    }
+    Mode mode = Create;
+};
+
 class AaxParameters : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -121,6 +139,10 @@ protected:
         AB::clearChannelConfigurations();
         OVN::XML::terminate();
     }
+    void SetUp() override { AB::ApplicationRequests::install(&application); }
+    void TearDown() override { AB::ApplicationRequests::remove(&application); }
+
+    TestApplication application;
 
     std::unique_ptr<Parameters> instance()
     {
@@ -260,13 +282,58 @@ TEST_F(AaxParameters, BadChunksAreRefusedAndChangeNothing)
     EXPECT_EQ(equal, 0);
 }
 
-TEST_F(AaxParameters, OfflineNotificationsSwitchTheMode)
+TEST_F(AaxParameters, OfflineNotificationsReachTheInstrument)
 {
     auto parameters = instance();
+    struct OfflineWatch : AB::IInstrument {
+        using AB::IInstrument::IInstrument;
+        void process(uint32_t) override {}
+        void audioStarted() override {}
+        void channelEnableChanged(uint32_t, int32_t, bool) override {}
+        void setSampleRate(uint32_t) override {}
+        void reset() override {}
+        void setOffline(bool on) override { changes.push_back(on); }
+        std::vector<bool> changes;
+    };
+    // The engine forwards each change of the host's mode once.
+    auto* engine = parameters->engine();
+    ASSERT_NE(engine, nullptr);
     EXPECT_EQ(parameters->NotificationReceived(AAX_eNotificationEvent_EnteringOfflineMode, nullptr, 0), AAX_SUCCESS);
     EXPECT_TRUE(parameters->isOffline());
     EXPECT_EQ(parameters->NotificationReceived(AAX_eNotificationEvent_ExitingOfflineMode, nullptr, 0), AAX_SUCCESS);
     EXPECT_FALSE(parameters->isOffline());
+
+    AB::InterfaceAAX bare(AB::ChannelConfiguration{0, AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 0, 0, {}, {}});
+    auto watch = std::make_unique<OfflineWatch>(&bare, 0);
+    OfflineWatch* seen = watch.get();
+    bare.attachInstrument(std::move(watch));
+    bare.setOffline(true);
+    bare.setOffline(false);
+    EXPECT_EQ(seen->changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(AaxParameters, InstanceCreationFailsWithoutAnEngineFromTheApplication)
+{
+    const struct {
+        const char* what;
+        bool installed;
+        TestApplication::Mode mode;
+        AAX_Result expected;
+    } cases[] = {
+        {"no application", false, TestApplication::Create, AAX_ERROR_NULL_COMPONENT},
+        {"application refuses", true, TestApplication::Refuse, AAX_ERROR_NULL_COMPONENT},
+        {"application gives no engine", true, TestApplication::GiveNone, AAX_ERROR_NULL_OBJECT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.installed)
+            AB::ApplicationRequests::remove(&application);
+        application.mode = c.mode;
+        Parameters parameters;
+        EXPECT_EQ(parameters.Initialize(&controller, &delegate), c.expected);
+        EXPECT_EQ(parameters.engine(), nullptr);
+        AB::ApplicationRequests::install(&application);
+    }
 }
 
 // ---- the parameter of one slot

@@ -71,6 +71,8 @@ struct Engine {
     {
         cab.setParamVolume(1.0f);  // -10 dB
         EXPECT_TRUE(cab.initialize());
+        // The engine alone: no ambience on top of the response.
+        cab.setParamAir(0.0f);
         cab.prepare(rate, block, 1);
     }
     ~Engine() { cab.deinitialize(); }
@@ -371,6 +373,7 @@ TEST(ConvolutionEngine, TheSameDataIsHandedOverOnlyOnce)
     NestingCabinet cab;
     cab.setParamVolume(1.0f);
     ASSERT_TRUE(cab.initialize());
+    cab.setParamAir(0.0f);
     cab.prepare(44100.0f, kFrames, 1);
     cab.setResponse({1.0f}, {}, 44100, false);
     cab.requestImpulseResponseUpdate();
@@ -429,6 +432,7 @@ TEST(ConvolutionEngine, RequestDuringBuildStaysPending)
     };
     RequestingCabinet cab;
     ASSERT_TRUE(cab.initialize());
+    cab.setParamAir(0.0f);
     cab.prepare(44100.0f, 64, 1);
     cab.setResponse({1.0f}, {}, 44100, false);
     cab.requestImpulseResponseUpdate();

@@ -39,6 +39,8 @@ constexpr int32_t kLoopStationType = 53000;
 constexpr int32_t kPresetVolumeType = 55000;
 constexpr int32_t kTapeDeck1Type = 69000;
 constexpr int32_t kGlobalFxType = 99000;
+// A fixed unit without state of its own in documents.
+constexpr int32_t kAmpAnalyserType = 66000;
 
 // The input and output unit adds the two input channel switches; they share the effect's
 // switch field, which is all the stereo check needs.
@@ -152,6 +154,7 @@ public:
         add<kPresetVolumeType, true>("Preset Volume");
         add<kTapeDeck1Type, true>("Tape Deck 1");
         add<kGlobalFxType, true>("Global Fx");
+        add<kAmpAnalyserType, true>("Amp Analyser");
         components.mono.insert(kMonoType);
     }
     ~DocRoot() override

@@ -213,6 +213,28 @@ TEST_F(Racks, PresetLoadKeepsSessionStateOfFixedUnits)
         EXPECT_EQ(target.fixedUnit(type)->steps(), 9) << type;
 }
 
+TEST_F(Racks, SessionRestoreGivesStatelessFixedUnitsTheirStoredIdentity)
+{
+    for (DocRoot* root : {&source, &target}) {
+        DocUnit* analyser = root->create(kAmpAnalyserType);
+        root->rack().append(analyser, true);
+    }
+    const OVN::VLTR::Guid stored = source.fixedUnit(kAmpAnalyserType)->uuid();
+    const OVN::VLTR::Guid own = target.fixedUnit(kAmpAnalyserType)->uuid();
+    ASSERT_NE(stored, own);
+    auto document = writeSound(source);
+
+    // A preset load leaves it alone; a session restore gives it the stored identity only, so
+    // that the restored session writes what it was given.
+    loadSound(target, *document, false);
+    EXPECT_EQ(target.fixedUnit(kAmpAnalyserType)->uuid(), own);
+    EXPECT_EQ(target.fixedUnit(kAmpAnalyserType)->fullReads, 0);
+    loadSound(target, *document, true);
+    EXPECT_EQ(target.fixedUnit(kAmpAnalyserType)->uuid(), stored);
+    EXPECT_EQ(target.fixedUnit(kAmpAnalyserType)->fullReads, 0);
+    EXPECT_EQ(target.fixedUnit(kAmpAnalyserType)->presetPartReads, 0);
+}
+
 TEST_F(Racks, StereoInputSwitchesNewUnitsOnPresetLoadOnly)
 {
     source.addMovable(kMonoType, 0.5f);

@@ -146,12 +146,19 @@ ChunkRecord writeChunk(AAX_IEffectParameters& parameters, int32_t index) {
 }
 
 // Rewrites the state document inside a chunk's data with Python's zlib (an outside reader of the
-// compressed records): the MIDI channel "16" becomes "15". Empty when the record is not there.
-std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
+// compressed records): the one occurrence of `from` becomes `to`. Empty when the record or the
+// text is not there.
+std::vector<char> withStateReplaced(const std::vector<char>& data, const std::string& from, const std::string& to) {
     const std::string base = "/tmp/aaxhost-" + std::to_string(getpid());
-    const std::string in = base + ".in", out = base + ".out";
+    const std::string in = base + ".in", out = base + ".out", texts = base + ".texts";
     if (FILE* file = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data.data(), 1, data.size(), file);
+        std::fclose(file);
+    }
+    if (FILE* file = std::fopen(texts.c_str(), "wb")) {
+        std::fwrite(from.data(), 1, from.size(), file);
+        std::fputc(0, file);
+        std::fwrite(to.data(), 1, to.size(), file);
         std::fclose(file);
     }
     const std::string script =
@@ -161,15 +168,18 @@ std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
         "assert j>0\n"
         "c,u=struct.unpack('<II',d[j+8:j+16])\n"
         "t=zlib.decompress(d[j+16:j+16+c])\n"
-        "assert t.count(b'midi-channel=\"16\"')==1\n"
-        "z=zlib.compress(t.replace(b'midi-channel=\"16\"',b'midi-channel=\"15\"'))\n"
-        "open(sys.argv[2],'wb').write(d[:j+8]+struct.pack('<II',len(z),u)+z+d[j+16+c:])\n";
+        "a=open(sys.argv[3],'rb').read().split(b'\\0')\n"
+        "assert t.count(a[0])==1\n"
+        "t=t.replace(a[0],a[1])\n"
+        "t=t[:8]+struct.pack('<I',len(t)-12)+t[12:]\n"
+        "z=zlib.compress(t)\n"
+        "open(sys.argv[2],'wb').write(d[:j+8]+struct.pack('<II',len(z),len(t))+z+d[j+16+c:])\n";
     const std::string program = base + ".py";
     if (FILE* file = std::fopen(program.c_str(), "w")) {
         std::fputs(script.c_str(), file);
         std::fclose(file);
     }
-    const std::string command = std::string(VT_PYTHON) + " " + program + " " + in + " " + out;
+    const std::string command = std::string(VT_PYTHON) + " " + program + " " + in + " " + out + " " + texts;
     std::vector<char> result;
     if (std::system(command.c_str()) == 0) {
         if (FILE* file = std::fopen(out.c_str(), "rb")) {
@@ -183,6 +193,7 @@ std::vector<char> withOtherMidiChannel(const std::vector<char>& data) {
     std::remove(program.c_str());
     std::remove(in.c_str());
     std::remove(out.c_str());
+    std::remove(texts.c_str());
     return result;
 }
 
@@ -297,7 +308,9 @@ void exerciseChunks(AAX_CreateEffectParametersProc create) {
         CHECK(fresh.parameters->GetNumberOfChunks(&chunks) == AAX_SUCCESS && chunks == 1);
         original = writeChunk(*fresh.parameters, 0);
     }
-    const std::vector<char> changedData = withOtherMidiChannel(original.data());
+    // A fresh instance's rack holds its fixed units, the input/output unit among them.
+    CHECK(!withStateReplaced(original.data(), "<fix-component id=\"100\"", "<fix-component id=\"100\"").empty());
+    const std::vector<char> changedData = withStateReplaced(original.data(), "midi-channel=\"16\"", "midi-channel=\"15\"");
     CHECK(!changedData.empty());
     if (changedData.empty())
         return;
@@ -319,13 +332,13 @@ void exerciseChunks(AAX_CreateEffectParametersProc create) {
         if (!identical)
             break;
 
-        // The restored state compares equal, a fresh instance's state does not, and the other
-        // way round.
+        // The restored state compares equal; a fresh instance's state (its own units) does not.
         AAX_CBoolean equal = 0;
         CHECK(b.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 1);
         CHECK(b.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 0);
         CHECK(fresh.parameters->CompareActiveChunk(written.chunk(), &equal) == AAX_SUCCESS && equal == 0);
-        CHECK(fresh.parameters->CompareActiveChunk(original.chunk(), &equal) == AAX_SUCCESS && equal == 1);
+        CHECK(fresh.parameters->CompareActiveChunk(writeChunk(*fresh.parameters, 0).chunk(), &equal) == AAX_SUCCESS &&
+              equal == 1);
 
         // Damaged chunks are refused with an error, and the instance keeps its state.
         std::vector<char> cut = written.data();
@@ -345,6 +358,20 @@ void exerciseChunks(AAX_CreateEffectParametersProc create) {
         CHECK(writeChunk(*b.parameters, 0).data().size() == written.data().size());
     }
     CHECK(identical);
+
+    // The module's instances know every unit type: a state whose rack holds an amplifier
+    // restores it, and the instance writes it back.
+    const std::string amplifier = "<non-fix-components><component name=\"AC Box\" id=\"38000\"/></non-fix-components>";
+    const std::vector<char> withAmplifier = withStateReplaced(original.data(), "<non-fix-components/>", amplifier);
+    CHECK(!withAmplifier.empty());
+    if (withAmplifier.empty())
+        return;
+    Session session(create);
+    CHECK(session.initialize());
+    const ChunkRecord amplified = withData(original, withAmplifier);
+    CHECK(session.parameters->SetChunk(amplified.id, amplified.chunk()) == AAX_SUCCESS);
+    const ChunkRecord restored = writeChunk(*session.parameters, 0);
+    CHECK(!withStateReplaced(restored.data(), "id=\"38000\"", "id=\"38000\"").empty());
 }
 
 void runInstance(aaxhost::EffectDescriptor& effect) {
