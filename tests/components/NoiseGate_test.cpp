@@ -73,8 +73,9 @@ TEST(NoiseGate, IsCreatedByTypeIdWithItsParameters)
         EXPECT_EQ(parameters[i]->shortId(), expected[i].id);
         EXPECT_EQ(parameters[i]->name(), expected[i].name);
         EXPECT_EQ(parameters[i]->numericKey(), 0) << expected[i].id;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(parameters[i]->flags(), expected[i].flags) << expected[i].id;
+        }
     }
     for (const char* id : {"T", "H", "A", "R"}) {
         float def = -1.0f;
