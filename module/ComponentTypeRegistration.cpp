@@ -8,6 +8,8 @@
 #include "components/drives/DriveComponents.h"
 #include "components/filters/FilterComponents.h"
 #include "components/delays/DelayComponents.h"
+#include "components/dynamics/DynamicsComponents.h"
+#include "components/eq/EqComponents.h"
 #include "engine/registry/ComponentTypes.h"
 
 namespace OVN::VLTR::DB {
@@ -24,6 +26,8 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerDriveComponents();
     OVN::VLTR::COMP::registerFilterComponents();
     OVN::VLTR::COMP::registerDelayComponents();
+    OVN::VLTR::COMP::registerDynamicsComponents();
+    OVN::VLTR::COMP::registerEqComponents();
     registerComponentTypeTable(database);
 }
 

@@ -18,12 +18,13 @@ using OVN::VLTR::COMP::ProcessFunction;
 using OVN::VLTR::COMP::SignalRecord;
 
 void ProcessList::build(const std::vector<Component*>& walk, OVN::VLTR::TimeInfoBroadcaster* broadcaster,
-                        const SignalRecord& mainBus)
+                        const SignalRecord& mainBus, const SignalRecord* sideChainBus)
 {
     clear();
     if (walk.empty())
         return;
     AudioConnectionMap map;
+    map.setSideChainRecord(sideChainBus);
     for (Component* unit : walk)
         if (unit->hasAudio())
             unit->audio()->requestBuffers(map);

@@ -43,9 +43,11 @@ public:
     // (mainBus to begin with) and appends its entries. Every unit that got an entry is
     // registered with the broadcaster (when there is one), and a unit not yet marked as
     // running is marked and told that it is in a built list. An allocation failure throws;
-    // the list is then partly built and must not run.
+    // the list is then partly built and must not run. sideChainBus: the rack's side-chain
+    // input pair, offered to the units that read a side-chain (none when null).
     void build(const std::vector<OVN::VLTR::COMP::Component*>& walk, OVN::VLTR::TimeInfoBroadcaster* broadcaster,
-               const OVN::VLTR::COMP::SignalRecord& mainBus);
+               const OVN::VLTR::COMP::SignalRecord& mainBus,
+               const OVN::VLTR::COMP::SignalRecord* sideChainBus = nullptr);
 
     // Entries, appended by the bindings while the list is built.
     void addProcessEntry(OVN::VLTR::COMP::Component* unit, OVN::VLTR::COMP::ComponentAudioBase* binding,

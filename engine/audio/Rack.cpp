@@ -407,7 +407,7 @@ void Rack::rebuildProcessLists()
         std::vector<Component*> walk;
         if (m_documentRack != nullptr)
             appendWalk(m_documentRack->first(), true, walk);
-        m_pendingList->build(walk, &broadcaster, m_mainBus);
+        m_pendingList->build(walk, &broadcaster, m_mainBus, &m_sideChainBus);
 
         if (globalChanged) {
             hooks.resetGlobalEffectsChangeCount();
@@ -416,7 +416,7 @@ void Rack::rebuildProcessLists()
                 if (OVN::VLTR::DB::ComponentContainer* container = m_documentRack->globalFxContainer())
                     appendWalk(container->first(), false, globalWalk);
             auto fresh = std::make_unique<ProcessList>();
-            fresh->build(globalWalk, &broadcaster, m_mainBus);
+            fresh->build(globalWalk, &broadcaster, m_mainBus, &m_sideChainBus);
             {
                 // The audio thread only tries this lock and skips the global effects meanwhile.
                 std::lock_guard global(m_globalMutex);

@@ -31,6 +31,9 @@ public:
     // The buffers the next unit processes.
     const SignalRecord* currentRecord() const { return m_current; }
     void setCurrentRecord(const SignalRecord* record) { m_current = record; }
+    // The rack's side-chain input pair, which side-chain units read; null when there is none.
+    const SignalRecord* sideChainRecord() const { return m_sideChain; }
+    void setSideChainRecord(const SignalRecord* record) { m_sideChain = record; }
 
     // The channel buffers allocated so far; whoever runs the lists keeps them alive.
     std::vector<std::unique_ptr<float[]>> takeBuffers() { return std::move(m_buffers); }
@@ -39,6 +42,7 @@ private:
     std::map<std::pair<const ComponentAudioBase*, int32_t>, SignalRecord> m_ports;
     std::vector<std::unique_ptr<float[]>> m_buffers;
     const SignalRecord* m_current = nullptr;
+    const SignalRecord* m_sideChain = nullptr;
 };
 
 } // namespace OVN::VLTR::COMP

@@ -1,0 +1,21 @@
+#pragma once
+// The noise gate unit ("Noise Gate"): makes its audio binding; it has small and mid views.
+// User-interface thread.
+
+#include "engine/comp/Component.h"
+
+namespace OVN::VLTR::COMP {
+
+class NoiseGate : public Component {
+public:
+    static constexpr int32_t kTypeId = 19000;
+    static constexpr const char* kDisplayName = "Noise Gate";
+
+    int32_t typeId() const override { return kTypeId; }
+    ComponentAudioBase* createAudio() override;
+    bool hasSmallUI() const override { return true; }
+    bool hasMidUI() const override { return true; }
+    bool hasBigUI() const override { return false; }
+};
+
+} // namespace OVN::VLTR::COMP
