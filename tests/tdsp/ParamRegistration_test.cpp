@@ -232,6 +232,28 @@ TEST(ParamRegistration, ReRegisteringAnIndexKeepsTheLastRecordAndBothIds)
     EXPECT_EQ(element.GetParam("Old").GetNumber(), 25);
 }
 
+TEST(ParamRegistration, ParameterObjectsAndHandlesOutsideTheirSlotsFallBack)
+{
+    FakeElementHost host;
+    ParamElement element(&host);
+    bool on = false;
+    const auto handle = element.registerBoolParamFn(0, "On", false, &on, {});
+    element.completeParamRegistration();
+    // Details can be amended only while registration is pending.
+    handle.SetNumber(3).SetFlag();
+    EXPECT_EQ(element.GetParam("On").GetNumber(), 25);
+
+    // A float object pointing past the slots, or at a slot of another type, answers its default.
+    for (std::uint32_t index : {0u, 5u}) {
+        DSP::ElementDispatcherParam<float> stray("Stray", &element, &element.slotList(), index, {0.0f, 1.0f}, 0.5f, {});
+        stray.SetValue(kController, 1.0f, {});
+        EXPECT_EQ(stray.GetValue(kController), 0.5f) << index;
+        EXPECT_EQ(stray.GetValue(kAudio), 0.5f) << index;
+    }
+    EXPECT_FALSE(element.getBoolParamValue(kController, 0));
+    EXPECT_TRUE(host.posted.empty());
+}
+
 TEST(ParamRegistration, ValueCellsStartAtZeroAndNeverMove)
 {
     FakeElementHost host;
