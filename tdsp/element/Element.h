@@ -4,8 +4,11 @@
 // elements call it; processing runs on the audio side, the rest on the control side unless
 // stated. An element announces its destruction first thing in its destructor.
 
+#include "tdsp/element/AnyElementParam.h"
 #include "tdsp/element/ChannelConfig.h"
+#include "tdsp/element/ElementParamInfo.h"
 #include "tdsp/element/ElementThreadID.h"
+#include "tdsp/element/ParamValue.h"
 #include "tdsp/element/signals/Signal.h"
 #include "tdsp/util/String.h"
 
@@ -15,6 +18,10 @@
 #include <map>
 #include <optional>
 #include <span>
+
+namespace Controller {
+class ControllerSet;
+}
 
 namespace DSP {
 
@@ -57,6 +64,17 @@ public:
     virtual std::uint32_t GetNumParams() const = 0;
     virtual std::uint32_t GetReservedValue() const { return 0; }
     virtual void ReservedHook() {}
+    // Parameters by ID. Values on the side named by the call; an unregistered ID reads as the
+    // float 0.0 and is not set.
+    virtual ParamValue GetParamValue(ElementThreadID side, const String& id) const = 0;
+    virtual bool SetParamValue(ElementThreadID side, const String& id, const ParamValue& value) = 0;
+    // Control side: the element parameter map, read-only and modifiable.
+    virtual const ElementParamMap& GetParamMap() const = 0;
+    virtual ElementParamMap& GetParams() = 0;
+    // Control side: the details of a parameter (a fallback record for an unknown ID).
+    virtual const ElementParamInfo& GetParam(const String& id) const = 0;
+    // Control side: the element's controller set, made on first use.
+    virtual Controller::ControllerSet* GetControllerSet() = 0;
     virtual void BeginSuspend() = 0;
     virtual void EndSuspend() = 0;
     virtual bool HasVariableExtraParamBytes() const { return false; }

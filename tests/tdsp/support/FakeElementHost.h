@@ -4,6 +4,7 @@
 
 #include "tdsp/dispatcher/ElementHost.h"
 #include "tdsp/util/NamedLock.h"
+#include "tdsp/util/String.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -42,9 +43,18 @@ public:
     bool ReservedQueryD() override { return true; }
     bool IsBusRequestOverridden() override { return busRequestOverridden; }
     void OnSubBlockProcessed(std::uint32_t frames) override { subBlocks.push_back(frames); }
-    void OnParamNoticeA(const DSP::Element*, const String&, std::int32_t) override {}
-    void OnParamNoticeB(const DSP::Element*, const String&, std::int32_t) override {}
-    void OnParamChanged(const DSP::Element*, const String&) override {}
+    void OnParamNoticeA(const DSP::Element*, const String& id, std::int32_t argument) override
+    {
+        notices.push_back({'A', id, argument});
+    }
+    void OnParamNoticeB(const DSP::Element*, const String& id, std::int32_t argument) override
+    {
+        notices.push_back({'B', id, argument});
+    }
+    void OnParamChanged(const DSP::Element* element, const String& id) override
+    {
+        paramChanges.push_back({element, id});
+    }
 
     Util::NamedLock lock{"FakeElementHost"};
     std::atomic<bool> processingActive{false};
@@ -56,6 +66,17 @@ public:
     std::vector<DSP::DSPCommand*> posted;
     std::vector<DSP::DSPCommand*> done;
     std::uint32_t used = 0;
+    struct Notice {
+        char which;
+        String id;
+        std::int32_t argument;
+    };
+    std::vector<Notice> notices;
+    struct ParamChange {
+        const DSP::Element* element;
+        String id;
+    };
+    std::vector<ParamChange> paramChanges;
 };
 
 } // namespace tdsp_test

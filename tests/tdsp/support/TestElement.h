@@ -22,6 +22,12 @@ public:
 
     void DispatchParamChanges() override {}
     std::uint32_t GetNumParams() const override { return 0; }
+    DSP::ParamValue GetParamValue(DSP::ElementThreadID, const String&) const override { return 0.0f; }
+    bool SetParamValue(DSP::ElementThreadID, const String&, const DSP::ParamValue&) override { return false; }
+    const DSP::ElementParamMap& GetParamMap() const override { return params; }
+    DSP::ElementParamMap& GetParams() override { return params; }
+    const DSP::ElementParamInfo& GetParam(const String&) const override { return info; }
+    Controller::ControllerSet* GetControllerSet() override { return nullptr; }
     bool AcceptsFormatChange(float, DSP::ChannelConfig) const override { return acceptsFormatChange; }
     bool IsActive(DSP::ElementThreadID) const override { return active.load(); }
 
@@ -43,6 +49,9 @@ public:
     bool needsProcessing = true;
     bool modifiesAudio = true;
     std::atomic<bool> active{true};
+    // This element has no parameters.
+    DSP::ElementParamMap params;
+    DSP::ElementParamInfo info;
 
     // The latency-compensated dry block of each call.
     std::function<void(std::uint32_t, float**)> onDry;
