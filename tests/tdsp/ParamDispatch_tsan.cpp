@@ -4,7 +4,7 @@
 
 #include "support/ParamElement.h"
 
-#include "tdsp/wrapper/TestableElementHostImpl.h"
+#include "support/ActiveTestableHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ using tdsp_test::ParamElement;
 
 TEST(ParamDispatchThreads, ControllerSetsMeetAudioSideChanges)
 {
-    TestableDSPElementWrapper::TestableElementHostImpl host;
-    host.SetProcessing(true);
+    tdsp_test::ActiveTestableHost host;
     ParamElement element(&host);
     std::atomic<float> gain{0.0f};
     std::atomic<unsigned int> blocksSeen{0};
