@@ -8,6 +8,7 @@
 #include "engine/instrument/VellatoneInstrument.h"
 #include "platform/registry/HiddenSwitches.h"
 #include "platform/registry/Registry.h"
+#include "sound/presets/VT4BrowserManager.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -46,6 +47,18 @@ std::string VellatoneApp::componentPresetsFolder()
     } catch (const std::filesystem::filesystem_error&) {
         return {};
     }
+}
+
+std::unique_ptr<OVN::VLTR::AUDIO::BrowserManager> VellatoneApp::newBrowserManager(const std::string& rackPresetsFolder,
+                                                                                const std::string& componentPresetsFolder)
+{
+    auto manager = std::make_unique<OVN::PM::MGR::VT4BrowserManager>(rackPresetsFolder, componentPresetsFolder);
+    try {
+        manager->setFactoryRackPresetsFolder(factoryRackPresetsFolder().string());
+    } catch (const std::filesystem::filesystem_error&) {
+        // Without a factory folder the manager finds rack presets in the user folder only.
+    }
+    return manager;
 }
 
 bool VellatoneApp::isTestAutomationOn() { return OVN::GP::HiddenSwitches::isOn(OVN::GP::TestAutomationSwitch); }

@@ -30,14 +30,12 @@ public:
     bool handleRequest(uint32_t code, void* record) override { return handleEvent(code, record, 0); }
 
     // InstrumentServices: the user's preset folders, the test-automation switch and the quit
-    // request. The preset browser is not part of this build: no browser manager.
+    // request, and the preset browser manager of each instrument.
     std::string rackPresetsFolder() override;
     std::string componentPresetsFolder() override;
     bool isTestAutomationOn() override;
-    std::unique_ptr<OVN::VLTR::AUDIO::BrowserManager> newBrowserManager(const std::string&, const std::string&) override
-    {
-        return nullptr;
-    }
+    std::unique_ptr<OVN::VLTR::AUDIO::BrowserManager> newBrowserManager(const std::string& rackPresetsFolder,
+                                                                        const std::string& componentPresetsFolder) override;
     bool isApplicationQuitting() override { return isQuitting(); }
 
     // The editor of an instrument; none in this build (the user interface is not part of it).

@@ -1,6 +1,8 @@
 #include "sound/info/PresetLocation.h"
 
+#include "sound/db/Items.h"
 #include "sound/db/PresetKeyNames.h"
+#include "sound/info/OrderingKey.h"
 #include "sound/info/SoundTypeNames.h"
 
 namespace OVN::PM::MGR {
@@ -112,6 +114,16 @@ std::string PresetLocation::selectedPart() const
 bool PresetLocation::operator==(const PresetLocation& other) const
 {
     return m_depth == other.m_depth && m_texts == other.m_texts;
+}
+
+bool PresetLocation::isPositionTaken(int32_t position) const
+{
+    const OVN::DB::ValueList values = OVN::DB::getPropertyValues(orderingKey(toString(-1, true)));
+    for (const OVN::DB::Value& value : values) {
+        if (value.tag() == OVN::DB::Value::Integer && value.integer() == position)
+            return true;
+    }
+    return false;
 }
 
 std::string joinLocationParts(const std::string& first, const std::string& second)

@@ -47,6 +47,10 @@ public:
     // Depths and all four texts, also those beyond the depth.
     bool operator==(const PresetLocation& other) const;
 
+    // Whether some item holds this position inside the location (a value of the location's
+    // ordering key that at least one item carries). Takes the sound database's mutex.
+    bool isPositionTaken(int32_t position) const;
+
     uint32_t depth() const { return m_depth; }
     // 0: the scheme; 1-3: the tag names from the root down.
     const std::string& text(size_t index) const { return m_texts[index]; }

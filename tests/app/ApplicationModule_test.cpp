@@ -7,9 +7,12 @@
 #include "app/VellatoneAppModule.h"
 #include "app/uia/Application.h"
 #include "app/uia/HostKind.h"
+#include "engine/instrument/VellatoneInstrument.h"
 #include "platform/FileFilter.h"
 #include "platform/FileType.h"
 #include "platform/xml/XmlLibrary.h"
+#include "sound/browser/VT4BrowserController.h"
+#include "sound/presets/VT4BrowserManager.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,18 @@ TEST_F(ProductModule, StartRegistersFileKindsAndCreatesTheApplication)
     ASSERT_TRUE(first.plugIn && second.plugIn);
     EXPECT_NE(first.plugIn.get(), second.plugIn.get());
     EXPECT_NE(first.plugIn->instrument(), second.plugIn->instrument());
+    // Each instrument owns a preset browser manager made by the application, adopted by the
+    // instrument's root database, with the application's preset folders.
+    auto* engine = dynamic_cast<OVN::VLTR::AUDIO::VellatoneInstrument*>(first.plugIn->instrument());
+    ASSERT_NE(engine, nullptr);
+    auto* manager = dynamic_cast<OVN::PM::MGR::VT4BrowserManager*>(engine->browserManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->instrument(), engine);
+    EXPECT_EQ(manager->database(), engine->database());
+    EXPECT_EQ(manager->userRackPresetsFolder(), application->rackPresetsFolder());
+    EXPECT_EQ(manager->userComponentPresetsFolder(), application->componentPresetsFolder());
+    EXPECT_EQ(manager->factoryRackPresetsFolder(), OVN::VLTR::APP::factoryRackPresetsFolder().string());
+    EXPECT_EQ(engine->browserController(), manager->controller());
     first.plugIn->stop();
     second.plugIn->stop();
     int32_t value = 0;
