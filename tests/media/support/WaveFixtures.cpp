@@ -20,7 +20,8 @@ void putU32(Bytes& b, uint32_t v)
 
 void putId(Bytes& b, const char* id)
 {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(id[i]));
 }
 
 void putChunk(Bytes& b, const char* id, const Bytes& body, bool pad)
