@@ -31,6 +31,16 @@ constexpr double kTapWindowBeats = 1.05;
 using ClickPipeline = ovn::vellatone::media::AudioBlockProcessor<ovn::vellatone::media::SampleRateConverter<
     ovn::vellatone::media::MonoStereoConverter<ovn::vellatone::media::AudioDecoderStreamAdapter>>>;
 
+// Samples per click, truncated; 0 for a tempo the host reports as 0 or not a number, and at
+// most the largest count a position can hold.
+int32_t clickInterval(double rate, double bpm, double multiple)
+{
+    const double interval = rate * 60.0 / bpm / multiple;
+    if (!(interval > 0.0))
+        return 0;
+    return interval >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(interval);
+}
+
 } // namespace
 
 MetronomAudioData::MetronomAudioData()
@@ -69,7 +79,7 @@ float MetronomAudioData::rackRate() const
 
 void MetronomAudioData::recomputeInterval()
 {
-    m_interval = static_cast<int32_t>(double(m_sampleRate) * 60.0 / double(m_bpm) / double(m_signature.multiple));
+    m_interval = clickInterval(m_sampleRate, m_bpm, m_signature.multiple);
 }
 
 void MetronomAudioData::prepareEffect(float sampleRate, int32_t, int32_t)
@@ -167,7 +177,8 @@ void MetronomAudioData::onTap(bool tap)
 
 void MetronomAudioData::setTimeInfo(const DSP::TimeInfoRecord* record)
 {
-    if (record == nullptr || !m_sync)
+    // A record without a usable tempo would give no click interval at all.
+    if (record == nullptr || !m_sync || !(record->tempo > 0.0f))
         return;
     m_bpm = record->tempo;
     m_hostPlaying = (record->flags & DSP::TimeInfoRecord::kPlaying) != 0;
@@ -209,7 +220,7 @@ void MetronomAudioData::setTimeInfo(const DSP::TimeInfoRecord* record)
         }
         m_tableIndex = findTimeSignature(m_signature);
     }
-    m_interval = static_cast<int32_t>(double(m_sampleRate) * 60.0 / double(record->tempo) / double(m_signature.multiple));
+    m_interval = clickInterval(m_sampleRate, record->tempo, m_signature.multiple);
     if (m_hostPlaying)
         m_position = static_cast<int32_t>(double(m_interval) * (record->songPosition - std::trunc(record->songPosition)));
 }

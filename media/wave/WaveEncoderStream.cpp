@@ -75,7 +75,9 @@ bool WaveEncoderStream::start()
     if (!m_stream)
         return false;
     const DETAIL::WaveSampleConverter* converter = DETAIL::findWaveEncodeConverter(m_format.bitsPerSample, m_format.sampleKind);
-    if (converter == nullptr || m_format.channels == 0 || m_format.channels > 0xFFFF)
+    // The frame size must fit the format chunk's 16-bit block alignment.
+    if (converter == nullptr || m_format.channels == 0
+        || uint64_t(m_format.channels) * converter->bytesPerSample > 0xFFFF)
         return false;
     GP::IStorage* storage = m_stream->storage();
     storage->seek(m_fileStart, GP::kSeekStart);

@@ -235,9 +235,13 @@ TEST(MetronomClicks, FollowsTheHostWhileSynced)
     ASSERT_EQ(clicks.size(), 1u); // while the host plays, only host beat changes click
     EXPECT_EQ(clicks[0], (Click{0, kSecondLevel}));
 
-    // Host stopped: the metronome clicks on its own at the host's last tempo.
+    // Host stopped: the metronome clicks on its own at the host's last tempo. A record
+    // without a tempo changes nothing.
     record.flags = 0;
     m.data.setTimeInfo(&record);
+    record.tempo = 0.0f;
+    m.data.setTimeInfo(&record);
+    EXPECT_EQ(m.data.interval(), 32000);
     EXPECT_FALSE(m.data.hostPlaying());
     clicks = m.run(64000);
     ASSERT_GE(clicks.size(), 2u);

@@ -505,8 +505,9 @@ TEST(WaveEncoder, RefusesCodingsWithoutConverter)
     struct Case {
         uint32_t bits;
         uint32_t kind;
+        uint32_t channels = 2;
     };
-    for (const Case& c : {Case{32, 2}, Case{12, 1}, Case{20, 1}, Case{64, 3}}) {
+    for (const Case& c : {Case{32, 2}, Case{12, 1}, Case{20, 1}, Case{64, 3}, Case{16, 1, 0}, Case{32, 3, 16384}}) {
         OVN::GP::MemoryStorage storage;
         storage.openOwned(OVN::GP::kModeReadWrite, 64, 64);
         WaveEncoderStream encoder;
@@ -514,8 +515,9 @@ TEST(WaveEncoder, RefusesCodingsWithoutConverter)
         AudioFormat format;
         format.bitsPerSample = c.bits;
         format.sampleKind = c.kind;
+        format.channels = c.channels;
         encoder.setFormat(format);
-        EXPECT_FALSE(encoder.start()) << c.bits << " " << c.kind;
+        EXPECT_FALSE(encoder.start()) << c.bits << " " << c.kind << " " << c.channels;
         encoder.detach();
     }
 }
