@@ -33,6 +33,9 @@ public:
     void update(const OVN::DSP::TimeInfoRecord* record);
     // Sends the stored tempo to the tempo listeners again.
     void resendTempo();
+    // Replaces the stored tempo (the metronome's own tempo while it keeps the time); the next
+    // resendTempo sends it.
+    void setTempo(double tempo) { m_tempo.store(tempo, std::memory_order_relaxed); }
 
     double tempo() const { return m_tempo.load(std::memory_order_relaxed); }
     double songPosition() const { return m_songPosition.load(std::memory_order_relaxed); }
