@@ -94,7 +94,8 @@ public:
 private:
     // The single place where the parameter changes.
     void assign(T value, bool apply);
-    // Writes value + modulation offset into the effect; records the applied modulation.
+    // Has value + modulation offset written into the effect and the applied modulation
+    // recorded: by this thread, or by the writer at work when another write is in progress.
     void writeModulated(T value);
     // Writes the latest posted value while no other writer is at work; returns when none is
     // left or another writer has taken over.
