@@ -195,8 +195,8 @@ T Parameter<T>::readCurrent(uint32_t& sequence)
             return m_valueAdaptor->fromNormalized(clampUnit(m_valueAdaptor->toNormalized(raw) - applied));
         }
     }
-    // A write is in progress: the value it writes (or a later one waiting for it) is the
-    // current value.
+    // A write is in progress: the value last asked for (the one being written, or a later one
+    // waiting for the writer at work) is the current value.
     const T pending = m_pendingValue.load(std::memory_order_acquire);
     return m_valueAdaptor->fromNormalized(clampUnit(m_valueAdaptor->toNormalized(pending)));
 }
