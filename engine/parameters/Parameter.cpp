@@ -25,6 +25,11 @@ constexpr float kEditEpsilon = 1.1920929e-7f;
 constexpr size_t kUndoTitleNameLength = 18;
 // Edit records run under the undo-buffer mutex and the shared document lock.
 constexpr int kUndoLockKind = 4;
+// How often a read that a write overtook starts again before it answers from the pair
+// being written.
+constexpr int kReadAttempts = 4;
+// The sequence of a read that answered from a write in progress (any odd count).
+constexpr uint32_t kWriteInProgress = 1;
 
 float clampUnit(float x)
 {
@@ -67,6 +72,28 @@ T defaultInitial()
         return T();
 }
 
+// The fences of the sequence count: a reader's loads stay before its second look at the
+// count, a writer's stores after its odd count. ThreadSanitizer does not support thread
+// fences; its builds (x86 only, where these two fences order nothing in the processor) keep
+// just the compiler from moving the accesses.
+inline void fenceAfterReads()
+{
+#if defined(__SANITIZE_THREAD__)
+    std::atomic_signal_fence(std::memory_order_acquire);
+#else
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+
+inline void fenceBeforeWrites()
+{
+#if defined(__SANITIZE_THREAD__)
+    std::atomic_signal_fence(std::memory_order_release);
+#else
+    std::atomic_thread_fence(std::memory_order_release);
+#endif
+}
+
 // Value conversions of getValue and getDefault.
 template <class From>
 void convertOut(From v, int& out)
@@ -93,7 +120,8 @@ template <class T>
 Parameter<T>::Parameter(std::string name, std::string shortId, ParameterOwner* owner)
     : ParameterBase(std::move(name), std::move(shortId), owner),
       m_value(defaultInitial<T>()),
-      m_defaultValue(defaultInitial<T>())
+      m_defaultValue(defaultInitial<T>()),
+      m_pendingValue(defaultInitial<T>())
 {
 }
 
@@ -145,11 +173,55 @@ T Parameter<T>::convert(float value)
 template <class T>
 T Parameter<T>::currentValue()
 {
+    uint32_t sequence;
+    return readCurrent(sequence);
+}
+
+template <class T>
+T Parameter<T>::readCurrent(uint32_t& sequence)
+{
+    sequence = kWriteInProgress;
     if (m_valueAdaptor == nullptr)
         return value();
-    const T raw = m_valueAdaptor->get(ownerEffect(), modulationOffset() != 0.0f);
-    const float normalized = clampUnit(m_valueAdaptor->toNormalized(raw) - appliedModulation());
-    return m_valueAdaptor->fromNormalized(normalized);
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const uint32_t before = m_writeSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            break;
+        const T raw = m_valueAdaptor->get(ownerEffect(), modulationOffset() != 0.0f);
+        const float applied = appliedModulation();
+        fenceAfterReads();
+        if (m_writeSequence.load(std::memory_order_relaxed) == before) {
+            sequence = before;
+            return m_valueAdaptor->fromNormalized(clampUnit(m_valueAdaptor->toNormalized(raw) - applied));
+        }
+    }
+    // A write is in progress: the value last asked for (the one being written, or a later one
+    // waiting for the writer at work) is the current value.
+    const T pending = m_pendingValue.load(std::memory_order_acquire);
+    return m_valueAdaptor->fromNormalized(clampUnit(m_valueAdaptor->toNormalized(pending)));
+}
+
+template <class T>
+void Parameter<T>::writeIntoEffect(T value)
+{
+    const float base = m_valueAdaptor->toNormalized(value);
+    const float modulated = clampUnit(base + modulationOffset());
+    m_appliedModulation.store(modulated - base, std::memory_order_relaxed);
+    m_valueAdaptor->set(ownerEffect(), m_valueAdaptor->fromNormalized(modulated), true);
+}
+
+template <class T>
+void Parameter<T>::writeBackUnlessOvertaken(T value, uint32_t sequence)
+{
+    if (m_valueAdaptor == nullptr || (sequence & 1u) != 0)
+        return; // the write in progress writes the value
+    if (m_writeSequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_seq_cst)) {
+        fenceBeforeWrites();
+        writeIntoEffect(value);
+        m_writeSequence.store(sequence + 2, std::memory_order_seq_cst);
+    }
+    // Writers that found this write in progress left their values for it.
+    drainWrites();
 }
 
 template <class T>
@@ -157,10 +229,34 @@ void Parameter<T>::writeModulated(T value)
 {
     if (m_valueAdaptor == nullptr)
         return;
-    const float base = m_valueAdaptor->toNormalized(value);
-    const float modulated = clampUnit(base + modulationOffset());
-    m_appliedModulation.store(modulated - base, std::memory_order_relaxed);
-    m_valueAdaptor->set(ownerEffect(), m_valueAdaptor->fromNormalized(modulated), true);
+    m_pendingValue.store(value, std::memory_order_relaxed);
+    // Releases the value to whichever writer takes it.
+    m_writesPosted.fetch_add(1, std::memory_order_seq_cst);
+    drainWrites();
+}
+
+template <class T>
+void Parameter<T>::drainWrites()
+{
+    // The count operations are sequentially consistent: a writer that posts and then finds
+    // the count odd is seen by the writer at work, which looks at the posted count again
+    // after it made the count even.
+    uint32_t posted = m_writesPosted.load(std::memory_order_seq_cst);
+    while (posted != m_writesDone.load(std::memory_order_acquire)) {
+        uint32_t sequence = m_writeSequence.load(std::memory_order_seq_cst);
+        if ((sequence & 1u) != 0)
+            return; // the writer at work writes the value before it leaves
+        if (m_writeSequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_seq_cst)) {
+            fenceBeforeWrites();
+            const uint32_t taken = m_writesPosted.load(std::memory_order_acquire);
+            // The offset is read inside the write, so that a change of the offset made while
+            // another write was in progress is never overwritten by the older offset.
+            writeIntoEffect(m_pendingValue.load(std::memory_order_relaxed));
+            m_writesDone.store(taken, std::memory_order_release);
+            m_writeSequence.store(sequence + 2, std::memory_order_seq_cst);
+        }
+        posted = m_writesPosted.load(std::memory_order_seq_cst);
+    }
 }
 
 template <class T>
@@ -246,7 +342,8 @@ template <class T>
 void Parameter<T>::syncFromEffect()
 {
     T recorded = value();
-    const T current = currentValue();
+    uint32_t sequence;
+    const T current = readCurrent(sequence);
     if (sameValue(recorded, current))
         return;
     // A value assigned by another thread since the read above is newer than the one read
@@ -254,8 +351,10 @@ void Parameter<T>::syncFromEffect()
     if (!m_value.compare_exchange_strong(recorded, current, std::memory_order_relaxed))
         return;
     const bool apply = !hasFlag(sync_without_apply);
+    // Likewise in the effect: the value read back is written back only when no other write
+    // came in between, so that it never lands on top of a newer value.
     if (apply)
-        writeModulated(current);
+        writeBackUnlessOvertaken(current, sequence);
     finishAssignment(apply);
 }
 

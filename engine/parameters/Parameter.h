@@ -4,12 +4,22 @@
 // Every getter and every comparison uses the current value read back through the adaptor,
 // so a value that changed inside the effect is seen. Threads: see ParameterBase; the value
 // path takes no lock and allocates nothing.
+//
+// The value in the effect and the applied modulation form one pair: the current value is
+// the effect's value less the modulation written with it, so a reader must never take one
+// half from one write and the other half from another. Writes of the pair run under a
+// sequence count (odd while a write is in progress), one at a time, without anyone waiting:
+// a writer that finds another write in progress leaves its value in a slot that the writer
+// at work writes, with the modulation offset of that moment, before it leaves. A reader
+// retries a few times when a write overtook it and otherwise answers the value being
+// written, so reads are wait-free on both threads.
 
 #include "engine/parameters/ParameterBase.h"
 #include "engine/parameters/StreamValueConverter.h"
 #include "engine/parameters/ValueAdaptor.h"
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 namespace OVN::VLTR::COMP {
@@ -84,8 +94,20 @@ public:
 private:
     // The single place where the parameter changes.
     void assign(T value, bool apply);
-    // Writes value + modulation offset into the effect; records the applied modulation.
+    // Has value + modulation offset written into the effect and the applied modulation
+    // recorded: by this thread, or by the writer at work when another write is in progress.
     void writeModulated(T value);
+    // Writes the latest posted value while no other writer is at work; returns when none is
+    // left or another writer has taken over.
+    void drainWrites();
+    // The current value and the even write count it was read under (odd when it was taken
+    // from a write in progress).
+    T readCurrent(uint32_t& sequence);
+    // value + modulation offset into the effect, the applied modulation recorded; only while
+    // the write count is odd.
+    void writeIntoEffect(T value);
+    // Writes a value read back from the effect, unless another write came after the read.
+    void writeBackUnlessOvertaken(T value, uint32_t sequence);
     bool differsFromCurrent(T value);
     T storedValue();
     void leaveUndoRecord();
@@ -96,6 +118,13 @@ private:
     ValueAdaptor<T>* m_valueAdaptor = nullptr;
     StreamValueConverter<T>* m_streamConverter = nullptr;
     std::atomic<float> m_appliedModulation{0.0f};
+    // Odd while a writer writes the pair into the effect.
+    std::atomic<uint32_t> m_writeSequence{0};
+    // The latest value asked for, and how many values were posted and written (the counts
+    // wrap).
+    std::atomic<T> m_pendingValue;
+    std::atomic<uint32_t> m_writesPosted{0};
+    std::atomic<uint32_t> m_writesDone{0};
 };
 
 extern template class Parameter<float>;

@@ -5,7 +5,7 @@
 #include "dsp/amps/VltrVorarOze.h"
 #include "engine/dsp/EffectBaseStereo.h"
 #include "engine/parameters/ComponentStereoAdaptor.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "support/AmpTestSignals.h"
 
 #include <gtest/gtest.h>

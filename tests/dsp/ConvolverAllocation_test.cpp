@@ -1,9 +1,10 @@
 // The convolver's block processing and reset run on the audio thread: they must not allocate,
-// neither themselves nor in the FFT library. This program replaces the C allocation
-// functions (which operator new and FFTW also end in) with counting ones that forward to
-// glibc's allocator; they count only while a scope is open on the calling thread.
+// neither themselves nor in the FFT library. The shared real-time counters count the C
+// allocation functions (which operator new and FFTW also end in) while a scope is open on
+// the calling thread.
 
 #include "dsp/convolution/Convolver.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,83 +14,8 @@
 #include <random>
 #include <vector>
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void* __libc_valloc(size_t size);
-void* __libc_pvalloc(size_t size);
-}
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-inline void noteAllocation()
-{
-    if (t_counting)
-        ++t_allocations;
-}
-
-struct CountingScope {
-    CountingScope()
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~CountingScope() { t_counting = false; }
-    long allocations() const { return t_allocations; }
-};
-
-} // namespace
-
-extern "C" {
-void* malloc(size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** p, size_t alignment, size_t size)
-{
-    noteAllocation();
-    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return 22; // EINVAL
-    *p = __libc_memalign(alignment, size);
-    return *p != nullptr || size == 0 ? 0 : 12; // ENOMEM
-}
-void* valloc(size_t size)
-{
-    noteAllocation();
-    return __libc_valloc(size);
-}
-void* pvalloc(size_t size)
-{
-    noteAllocation();
-    return __libc_pvalloc(size);
-}
-}
+// Counts the C allocation functions on this thread.
+using CountingScope = vt_test::RealtimeScope;
 
 namespace {
 
@@ -100,6 +26,8 @@ TEST(ConvolverAllocation, CountingScopeSeesAllocations)
     CountingScope scope;
     auto p = std::make_unique<int>(3);
     void* q = std::malloc(16);
+    // The pointers escape, so the compiler cannot leave the allocations out.
+    asm volatile("" : : "r"(p.get()), "r"(q) : "memory");
     std::free(q);
     EXPECT_EQ(scope.allocations(), 2);
 }

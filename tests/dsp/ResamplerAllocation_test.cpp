@@ -3,7 +3,7 @@
 
 #include "dsp/resampler/Resampler.h"
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "support/FakeAudioBlock.h"
 #include "support/ResamplerRun.h"
 

@@ -1,8 +1,9 @@
 // No allocation in the audio-thread paths of the rack units, their bindings, the audio rack
-// and its process lists and the audio pass hand-shake (the counters of support/RealtimeCounters.h).
+// and its process lists and the audio pass hand-shake (the counters of
+// tests/support/RealtimeCounters.h).
 
 #include "support/AudioRackFakes.h"
-#include "support/RealtimeCounters.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include "engine/audio/Rack.h"
 #include "engine/comp/AudioPassRecord.h"

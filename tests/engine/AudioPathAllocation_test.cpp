@@ -1,6 +1,6 @@
 // No allocation in the audio-thread paths of effects, the stereo wrapper, the broadcaster
-// and parameters. This file replaces the global allocation functions of the test program;
-// they count only while a CountingScope is open on the calling thread.
+// and parameters, counted by the shared allocation counter while a scope is open on the
+// calling thread.
 
 #include "engine/dsp/EffectBaseStereo.h"
 #include "engine/dsp/TimeInfoRecord.h"
@@ -11,58 +11,11 @@
 #include "engine/parameters/Parameter.h"
 #include "engine/time/TimeInfoBroadcaster.h"
 #include "support/RackFakes.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void* allocate(std::size_t size, std::size_t alignment)
-{
-    if (t_counting)
-        ++t_allocations;
-    if (size == 0)
-        size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t))
-        p = std::malloc(size);
-    else if (posix_memalign(&p, alignment, size) != 0)
-        p = nullptr;
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-class CountingScope {
-public:
-    CountingScope()
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~CountingScope() { t_counting = false; }
-    long allocations() const { return t_allocations; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new[](std::size_t size) { return allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+using CountingScope = vt_test::AllocationScope;
 
 using namespace OVN::VLTR::COMP;
 using vt_test::FakeEffect;
@@ -73,6 +26,8 @@ TEST(AudioPathAllocation, CountingScopeSeesAllocations)
 {
     CountingScope scope;
     auto* p = new int(3);
+    // The pointer escapes, so the compiler cannot leave the allocation out.
+    asm volatile("" : : "r"(p) : "memory");
     delete p;
     EXPECT_EQ(scope.allocations(), 1);
 }

@@ -5,12 +5,12 @@
 
 #include "platform/MemoryStream.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -20,41 +20,8 @@ using GP::IStorage;
 using GP::MemoryStream;
 using GP::Stream;
 
-// The largest single allocation while tracking is on: shows that a damaged length never turns
-// into an allocation of its own size.
-namespace {
-std::atomic<bool> g_tracking{false};
-std::atomic<size_t> g_largestAllocation{0};
-
-void* allocate(size_t size)
-{
-    if (g_tracking.load(std::memory_order_relaxed)) {
-        size_t largest = g_largestAllocation.load(std::memory_order_relaxed);
-        while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct AllocationWatch {
-    AllocationWatch()
-    {
-        g_largestAllocation = 0;
-        g_tracking = true;
-    }
-    ~AllocationWatch() { g_tracking = false; }
-    size_t largest() const { return g_largestAllocation.load(); }
-};
-} // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+// The largest single allocation while a watch is open (the shared allocation counter).
+using AllocationWatch = vt_test::LargestAllocationWatch;
 
 namespace {
 

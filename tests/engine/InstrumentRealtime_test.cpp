@@ -1,10 +1,10 @@
 // The instrument engine's steady state on the audio thread allocates nothing and never takes
-// a blocking lock (the counters of support/RealtimeCounters.h): host blocks of varying sizes
+// a blocking lock (the shared real-time counters): host blocks of varying sizes
 // with MIDI, automation and queued controller events, through the converters and at the rack's
 // own rate, in every power state and across their changes, with a unit in the audio rack.
 
 #include "support/InstrumentFixture.h"
-#include "support/RealtimeCounters.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 

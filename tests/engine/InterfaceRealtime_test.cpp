@@ -1,9 +1,9 @@
 // The audio thread's steady state allocates nothing and never takes a blocking lock (the
-// counters of support/RealtimeCounters.h).
+// counters of tests/support/RealtimeCounters.h).
 #include "engine/ab/InterfaceBase.h"
 
 #include "support/EngineTestHost.h"
-#include "support/RealtimeCounters.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 

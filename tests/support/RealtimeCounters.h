@@ -1,8 +1,10 @@
 #pragma once
 // Counters of what real-time code must never do: heap calls (the C allocation functions, which
-// every operator new ends in, and free) and blocking mutex locks. The engine's unit-test
-// program interposes those functions once for all its tests; they count only on a thread
-// inside a RealtimeScope. Not linked into the sanitizer programs, whose runtimes own malloc.
+// every operator new and libraries such as the FFT library end in, and free) and blocking
+// mutex locks. A unit-test program that links this piece (tests/CMakeLists.txt:
+// vt_use_realtime_counters) interposes those functions once for all its tests; they count
+// only on a thread inside a RealtimeScope. Not for the sanitizer programs, whose runtimes
+// own malloc.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
-#include <cstddef>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -8,11 +8,23 @@ namespace {
 
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
 
-void* allocate(std::size_t size, std::size_t alignment)
+void note(std::size_t size)
 {
     if (t_counting)
         ++t_allocations;
+    if (g_watching.load(std::memory_order_relaxed)) {
+        std::size_t largest = g_largest.load(std::memory_order_relaxed);
+        while (size > largest && !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+        }
+    }
+}
+
+void* allocate(std::size_t size, std::size_t alignment)
+{
+    note(size);
     if (size == 0)
         size = 1;
     void* p = nullptr;
@@ -51,5 +63,15 @@ AllocationScope::AllocationScope()
 AllocationScope::~AllocationScope() { t_counting = false; }
 
 long AllocationScope::allocations() const { return t_allocations; }
+
+LargestAllocationWatch::LargestAllocationWatch()
+{
+    g_largest.store(0);
+    g_watching.store(true);
+}
+
+LargestAllocationWatch::~LargestAllocationWatch() { g_watching.store(false); }
+
+std::size_t LargestAllocationWatch::largest() const { return g_largest.load(); }
 
 } // namespace vt_test

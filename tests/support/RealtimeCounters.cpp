@@ -1,4 +1,4 @@
-#include "support/RealtimeCounters.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -14,6 +14,8 @@ void __libc_free(void* p);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
 }
 
 namespace {
@@ -101,6 +103,16 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size)
         return ENOMEM;
     *out = p;
     return 0;
+}
+void* valloc(std::size_t size)
+{
+    countAllocation();
+    return __libc_valloc(size);
+}
+void* pvalloc(std::size_t size)
+{
+    countAllocation();
+    return __libc_pvalloc(size);
 }
 int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
