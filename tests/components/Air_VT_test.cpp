@@ -7,7 +7,7 @@
 #include "components/cabinets/ConvolutionCabBase.h"
 #include "components/cabinets/DecibelTable.h"
 #include "platform/FloatMode.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // host tempo, tap tempo, the input mute, straight-line 20 ms ramps for parameter changes and
 // the switch-off, smooth time glides, and no allocation on the audio thread.
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "components/delays/DelayComponents.h"
 #include "components/delays/DualDelay.h"

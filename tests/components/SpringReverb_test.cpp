@@ -6,7 +6,7 @@
 #include "components/reverbs/SpringReverbMono.h"
 #include "components/reverbs/SpringReverbStereo.h"
 #include "platform/FloatMode.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

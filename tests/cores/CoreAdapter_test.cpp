@@ -3,7 +3,7 @@
 // parameter modes the switch chooses, modulation reaching the core through the unit's
 // parameters, host time, and no allocation on the audio path.
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "support/GainCore.h"
 
 #include "engine/audio/ProcessList.h"

@@ -1,5 +1,5 @@
 #include "support/ActiveTestableHost.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "support/FakeElementHost.h"
 #include "support/TestCommand.h"
 #include "support/TestElement.h"

@@ -1,7 +1,7 @@
 #include "tdsp/element/DelayLine.h"
 #include "tdsp/element/DeltaDelayBank.h"
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -226,7 +226,7 @@ TEST(Signal, EmittingOrphanedInternalsFailsBeforeCallingAnything)
 
 } // namespace
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 

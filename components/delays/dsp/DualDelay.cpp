@@ -136,6 +136,12 @@ void DualDelay::switchOffEffect(bool fade)
 
 void DualDelay::setTempo(double beatsPerMinute)
 {
+    std::unique_lock lock(m_syncLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        m_pendingTempo.store(beatsPerMinute, std::memory_order_relaxed);
+        post(kRequestTempo);
+        return;
+    }
     for (SyncHelper& sync : m_sync)
         sync.setTempo(beatsPerMinute);
     updateDelayTargets();
@@ -250,30 +256,35 @@ void DualDelay::updateFeedbackTargets()
 
 void DualDelay::setParamTimeLeft(float knob)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncTimeLeft].setNormalizedValue(knob);
     updateDelayTargets();
 }
 
 void DualDelay::setParamTimeRight(float knob)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncTimeRight].setNormalizedValue(knob);
     updateDelayTargets();
 }
 
 void DualDelay::setParamPreDelayLeft(float knob)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncPreDelayLeft].setNormalizedValue(knob);
     updateDelayTargets();
 }
 
 void DualDelay::setParamPreDelayRight(float knob)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncPreDelayRight].setNormalizedValue(knob);
     updateDelayTargets();
 }
 
 void DualDelay::setParamSync(bool on)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncTimeLeft].setSyncEnabled(on);
     m_sync[kSyncTimeRight].setSyncEnabled(on);
     updateDelayTargets();
@@ -281,6 +292,7 @@ void DualDelay::setParamSync(bool on)
 
 void DualDelay::setParamPreSync(bool on)
 {
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncPreDelayLeft].setSyncEnabled(on);
     m_sync[kSyncPreDelayRight].setSyncEnabled(on);
     updateDelayTargets();
@@ -290,6 +302,7 @@ void DualDelay::onTap(bool pressed)
 {
     if (!pressed)
         return;
+    std::lock_guard lock(m_syncLock);
     m_sync[kSyncTimeLeft].tap(true);
     m_sync[kSyncTimeRight].tap(true);
     updateDelayTargets();
@@ -340,6 +353,8 @@ void DualDelay::applyRequests() noexcept
     if (m_requests.load(std::memory_order_relaxed) == 0)
         return;
     const uint32_t requests = m_requests.exchange(0, std::memory_order_acquire);
+    if (requests & kRequestTempo)
+        setTempo(m_pendingTempo.load(std::memory_order_relaxed));
     if (requests & kRequestJump) {
         for (int32_t lane = 0; lane < kLaneCount; ++lane) {
             m_current[lane] = target(lane);
@@ -349,8 +364,12 @@ void DualDelay::applyRequests() noexcept
         m_ramping = false;
         m_remainingBlocks = 0;
     }
-    if (requests & kRequestInputZero)
+    if (requests & kRequestInputZero) {
+        // The input fades in from 0: a ramp must follow even when the change that asked for
+        // it was already taken by an earlier control step.
         m_current[kInput] = 0.0f;
+        m_changed.store(true, std::memory_order_relaxed);
+    }
 }
 
 void DualDelay::updateSmoothing() noexcept

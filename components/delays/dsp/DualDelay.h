@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace OVN::DSP {
 
@@ -123,6 +124,7 @@ private:
     // Requests to the audio thread.
     static constexpr uint32_t kRequestJump = 0x1;      // current = target in every lane
     static constexpr uint32_t kRequestInputZero = 0x2; // the input gain restarts from 0
+    static constexpr uint32_t kRequestTempo = 0x4;     // a tempo the sync helpers have not taken yet
 
     void setTarget(int32_t lane, float value);
     // A target changed: the next control step starts a ramp; while off the lanes take the
@@ -174,6 +176,11 @@ private:
     int32_t m_lineLength = 0;
 
     std::array<SyncHelper, 4> m_sync;
+    // The sync helpers and the time targets they give change under this lock: the setters
+    // take it, the audio thread only tries it (a tempo that meets a setter waits in
+    // m_pendingTempo for the next audio call).
+    std::mutex m_syncLock;
+    std::atomic<double> m_pendingTempo{0.0};
 };
 
 } // namespace OVN::DSP

@@ -14,7 +14,7 @@
 #include "engine/parameters/ParameterBase.h"
 #include "engine/registry/ComponentTypes.h"
 #include "engine/registry/ExtraComponentsSwitch.h"
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

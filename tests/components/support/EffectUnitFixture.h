@@ -14,7 +14,7 @@
 #include "engine/parameters/ParameterBase.h"
 #include "engine/registry/ComponentTypes.h"
 #include "engine/registry/ExtraComponentsSwitch.h"
-#include "support/RealtimeCounters.h"
+#include "tests/support/RealtimeCounters.h"
 
 #include <gtest/gtest.h>
 
