@@ -605,8 +605,11 @@ void UndoBuffer::shutdown()
 
 void UndoBuffer::trim()
 {
+    // The worker's trimming changes nothing the listeners follow (the newest entry stays), so
+    // it takes the buffer's mutex without the lock's unlock notification: a notification from
+    // the worker could reach a listener its owner has just removed and destroyed.
     for (;;) {
-        lock();
+        std::unique_lock guard(m_mutex);
         bool more = false;
         while (!m_deletionQueue.empty()) {
             UndoCommand* command = m_deletionQueue.front();
@@ -622,7 +625,7 @@ void UndoBuffer::trim()
             destroyCommand(oldest);
             more = m_undoList.size() >= 2;
         }
-        unlock();
+        guard.unlock();
         if (!more)
             return;
     }
