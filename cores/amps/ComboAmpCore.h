@@ -13,7 +13,7 @@
 #include "cores/framework/ModulatableDSPCore.h"
 #include "cores/networks/GatedHead.h"
 #include "cores/networks/GatedRecurrentCell.h"
-#include "cores/networks/RecurrentModel1x8.h"
+#include "cores/networks/RecurrentModel.h"
 #include "dsp/tempo/LFOHelper.h"
 
 #include <atomic>

@@ -42,6 +42,7 @@ float GatedHead<Inputs>::evaluate(const float* v) const
     return y;
 }
 
+template class GatedHead<10>;
 template class GatedHead<14>;
 
 } // namespace ovn::sonbrix::dsp

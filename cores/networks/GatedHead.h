@@ -23,8 +23,10 @@ private:
     alignas(16) float m_weights[kWeightCount] = {};
 };
 
+extern template class GatedHead<10>;
 extern template class GatedHead<14>;
 
+using GatedHead10x8 = GatedHead<10>;
 using GatedHead14x8 = GatedHead<14>;
 
 } // namespace ovn::sonbrix::dsp

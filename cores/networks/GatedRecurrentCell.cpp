@@ -40,6 +40,8 @@ void GatedRecurrentCell<K, H>::step(const float* u, const float* state, float* n
 }
 
 template class GatedRecurrentCell<1, 8>;
+template class GatedRecurrentCell<2, 8>;
+template class GatedRecurrentCell<3, 8>;
 template class GatedRecurrentCell<2, 12>;
 
 } // namespace ovn::sonbrix::dsp

@@ -4,7 +4,8 @@
 // z * h + (1 - z) * n. The weights, copied once from a constant table, are stored in this
 // order, every matrix column by column: Wi (3H x K), bi (3H), Wh (3H x H), bh (3H); rows
 // 0..H-1 belong to r, H..2H-1 to z, 2H..3H-1 to n. step runs per sample on the audio thread
-// and allocates nothing.
+// and allocates nothing. (The 2x8 and 3x8 cells' tables end with a reference rate that nothing
+// reads; loadWeights stops before it.)
 
 #include <cstdint>
 
@@ -30,9 +31,13 @@ private:
 };
 
 extern template class GatedRecurrentCell<1, 8>;
+extern template class GatedRecurrentCell<2, 8>;
+extern template class GatedRecurrentCell<3, 8>;
 extern template class GatedRecurrentCell<2, 12>;
 
 using GatedRecurrentCell1x8 = GatedRecurrentCell<1, 8>;
+using GatedRecurrentCell2x8 = GatedRecurrentCell<2, 8>;
+using GatedRecurrentCell3x8 = GatedRecurrentCell<3, 8>;
 using GatedRecurrentCell2x12 = GatedRecurrentCell<2, 12>;
 
 } // namespace ovn::sonbrix::dsp
