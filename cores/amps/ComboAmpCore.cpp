@@ -11,9 +11,6 @@ namespace ovn::sonbrix::dsp {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kButterworthR = 0.70710677f;
-
 std::string formatted(const char* pattern, double value)
 {
     char text[64];
@@ -22,9 +19,6 @@ std::string formatted(const char* pattern, double value)
 }
 
 float triangle(float p) { return 1.0f - std::fabs(2.0f - 4.0f * p); }
-
-// tan(x) by three terms of its series: the prewarped cutoffs of the fixed filters.
-float tangentSeries(float x) { return x + x * x * x / 3.0f + 2.0f * x * x * x * x * x / 15.0f; }
 
 } // namespace
 
@@ -76,34 +70,12 @@ void ComboAmpCore::Vibrato::setRate(float hz, float internalRate)
     m_increment = hz / internalRate;
 }
 
-// ---- high-pass ----
-
-void ComboAmpCore::HighPass::prepare(float internalRate)
-{
-    piOverRate = kPi / internalRate;
-    g = tangentSeries(piOverRate * cutoff);
-    k = 1.4142135f;
-    d = 1.0f / (g * g + 2.0f * kButterworthR * g + 1.0f);
-}
-
-float ComboAmpCore::HighPass::run(float x)
-{
-    const float bp = d * (g * (x - s2) + s1);
-    s1 = flushTiny(2.0f * bp - s1);
-    const float s2New = s2 + 2.0f * g * bp;
-    lp = 0.5f * (s2 + s2New);
-    s2 = flushTiny(s2New);
-    hp = x - k * bp - lp;
-    return hp;
-}
-
 // ---- construction and parameters ----
 
 ComboAmpCore::ComboAmpCore() : ModulatableDSPCore(0, kTarget88200)
 {
     m_inputStage.loadWeights(combo_amp::kInputStageHead, combo_amp::kInputStageCell);
-    m_outputHead.loadWeights(combo_amp::kOutputStageHead);
-    m_outputCell.loadWeights(combo_amp::kOutputStageCell);
+    m_outputStage.loadWeights(combo_amp::kOutputStageHead, combo_amp::kOutputStageCell);
     m_inputHighPass.cutoff = kInputHighPassHz;
     m_outputHighPass.cutoff = kOutputHighPassHz;
 
@@ -162,7 +134,7 @@ void ComboAmpCore::onVolumeChanged()
     m_outputGain = outputGainFor(v);
 }
 
-void ComboAmpCore::onCutChanged() { m_cut = m_values[kCut]; }
+void ComboAmpCore::onCutChanged() { m_outputStage.setConditioning(m_values[kCut]); }
 
 void ComboAmpCore::onBrillianceFrequencyChanged()
 {
@@ -294,33 +266,20 @@ void ComboAmpCore::resetParameters()
 
 // ---- rest state ----
 
-float ComboAmpCore::outputStageStep(float u)
-{
-    float v[2 + kOutputStageUnits];
-    v[0] = u;
-    v[1] = m_cut;
-    std::copy(m_outputState, m_outputState + kOutputStageUnits, v + 2);
-    const float y = m_outputHead.evaluate(v);
-    float next[kOutputStageUnits];
-    m_outputCell.step(v, m_outputState, next);
-    std::copy(next, next + kOutputStageUnits, m_outputState);
-    return y;
-}
-
 // Both networks run on silence until their states stand still; the states they reach are
 // where silence leaves them, for this tone-cut setting.
 void ComboAmpCore::computeRestState()
 {
-    m_cut = m_values[kCut];
-    m_restCut = m_cut;
+    m_restCut = m_values[kCut];
+    m_outputStage.setConditioning(m_restCut);
     m_inputStage.clearState();
-    std::fill(m_outputState, m_outputState + kOutputStageUnits, 0.0f);
+    m_outputStage.clearState();
     for (int i = 0; i < kRestStateSteps; ++i) {
         m_inputStage.process(0.0f);
-        outputStageStep(0.0f);
+        m_outputStage.process(0.0f);
     }
     std::copy(m_inputStage.state(), m_inputStage.state() + RecurrentModel1x8::kUnits, m_restInputState);
-    std::copy(m_outputState, m_outputState + kOutputStageUnits, m_restOutputState);
+    std::copy(m_outputStage.state(), m_outputStage.state() + kOutputStageUnits, m_restOutputState);
     ++m_restComputations;
 }
 
@@ -332,8 +291,8 @@ void ComboAmpCore::settleToRestState()
         computeRestState();
     std::copy(m_restInputState, m_restInputState + RecurrentModel1x8::kUnits, m_inputStage.state());
     const float y0 = m_inputStage.process(0.0f);
-    std::copy(m_restOutputState, m_restOutputState + kOutputStageUnits, m_outputState);
-    const float z0 = outputStageStep(0.0f);
+    std::copy(m_restOutputState, m_restOutputState + kOutputStageUnits, m_outputStage.state());
+    const float z0 = m_outputStage.process(0.0f);
     m_inputHighPass.clear();
     m_inputHighPass.s2 = kInputStageGain * y0;
     m_outputHighPass.clear();
@@ -344,7 +303,7 @@ void ComboAmpCore::reset()
 {
     ModulatableDSPCore::reset();
     m_inputStage.clearState();
-    std::fill(m_outputState, m_outputState + kOutputStageUnits, 0.0f);
+    m_outputStage.clearState();
     m_inputHighPass.clear();
     m_outputHighPass.clear();
     clearBrightState();
@@ -420,7 +379,7 @@ void ComboAmpCore::processCore(const float* const* inputs, float* const* outputs
         } else if (mode == kVibrato) {
             x = m_vibrato.process(x);
         }
-        const float y = outputStageStep(x * kDriveScale * m_driveGain);
+        const float y = m_outputStage.process(x * kDriveScale * m_driveGain);
         const float out = g * m_outputGain * m_outputHighPass.run(y * kOutputStageGain);
         out0[i] = out;
         out1[i] = out;

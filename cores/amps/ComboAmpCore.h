@@ -10,9 +10,9 @@
 // handed to the audio thread, which fades the output to silence, switches there and fades
 // back; while it is off (jump mode) the switch is made at once on the calling thread.
 
+#include "cores/filters/SvfPassFilter.h"
 #include "cores/framework/ModulatableDSPCore.h"
-#include "cores/networks/GatedHead.h"
-#include "cores/networks/GatedRecurrentCell.h"
+#include "cores/networks/GatedModel2x12.h"
 #include "cores/networks/RecurrentModel.h"
 #include "dsp/tempo/LFOHelper.h"
 
@@ -28,8 +28,8 @@ class ComboAmpCore : public ModulatableDSPCore<2, 2, 9> {
 public:
     // Filter states that decay on silence are set to 0 before they reach the subnormal range,
     // where arithmetic is slow.
-    static constexpr float kTinyState = 1e-30f;
-    static float flushTiny(float x) { return std::fabs(x) < kTinyState ? 0.0f : x; }
+    static constexpr float kTinyState = SvfPassFilter::kTinyState;
+    static float flushTiny(float x) { return SvfPassFilter::flushTiny(x); }
 
     enum Parameter : int32_t {
         kVolume = 0,
@@ -45,7 +45,7 @@ public:
     enum EffectMode : int32_t { kTremolo = 0, kOff = 1, kVibrato = 2, kNotChosen = 3 };
 
     static constexpr int32_t kRampTimeMs = 75;
-    static constexpr int kOutputStageUnits = 12;
+    static constexpr int kOutputStageUnits = GatedModel2x12::kUnits;
     // Steps of both networks on silence that bring them to their rest state.
     static constexpr int kRestStateSteps = 8000;
     static constexpr float kInputScale = 0.5f * 9.726149f;
@@ -102,21 +102,7 @@ public:
         std::function<float(float)> m_waveform;
     };
 
-    // Second-order Butterworth high-pass in trapezoidal state-variable form. Audio thread.
-    struct HighPass {
-        float cutoff = 0.0f;
-        float piOverRate = 0.0f;
-        float lp = 0.0f;
-        float hp = 0.0f;
-        float k = 1.4142135f;
-        float g = 0.0f;
-        float d = 0.0f;
-        float s1 = 0.0f;
-        float s2 = 0.0f;
-        void prepare(float internalRate);
-        float run(float x);
-        void clear() { lp = hp = s1 = s2 = 0.0f; }
-    };
+    using HighPass = SvfPassFilter;
 
     ComboAmpCore();
     ~ComboAmpCore() override = default;
@@ -166,8 +152,8 @@ public:
     const HighPass& inputHighPass() const { return m_inputHighPass; }
     const HighPass& outputHighPass() const { return m_outputHighPass; }
     const RecurrentModel1x8& inputStage() const { return m_inputStage; }
-    const GatedHead14x8& outputHead() const { return m_outputHead; }
-    const GatedRecurrentCell2x12& outputCell() const { return m_outputCell; }
+    const GatedHead14x8& outputHead() const { return m_outputStage.head(); }
+    const GatedRecurrentCell2x12& outputCell() const { return m_outputStage.cell(); }
     float restStateCut() const { return m_restCut; }
     int32_t restStateComputations() const { return m_restComputations; }
 
@@ -187,7 +173,6 @@ private:
     void applyMode(int32_t mode);
     void applyBrilliance(bool on);
 
-    float outputStageStep(float u);
     void computeRestState();
     void settleToRestState();
 
@@ -206,10 +191,8 @@ private:
     bool m_switchPending = false;
 
     RecurrentModel1x8 m_inputStage;
-    alignas(16) float m_outputState[kOutputStageUnits] = {};
-    float m_cut = 0.5f;
-    GatedHead14x8 m_outputHead;
-    GatedRecurrentCell2x12 m_outputCell;
+    // Conditioned on the tone-cut value.
+    GatedModel2x12 m_outputStage;
 
     float m_restInputState[RecurrentModel1x8::kUnits] = {};
     float m_restOutputState[kOutputStageUnits] = {};
