@@ -241,10 +241,9 @@ TEST(VodivEver100Core, SilenceAfterResetAndLongRunsStayClean)
         Amp amp(rate, 256);
         const std::vector<float> silence(256, 0.0f);
         amp.run(silence.data(), 256);
-        // The networks rest at once; what their resting offsets leave in the 10 Hz high-passes
-        // after the 2000 settling samples is far below hearing and dies away.
+        // Networks and filters have settled: silence in, (all but) silence out.
         for (float y : amp.out[0])
-            ASSERT_LT(std::fabs(y), 3e-3f) << rate;
+            ASSERT_LT(std::fabs(y), 1e-4f) << rate;
         amp.core->resumeSmoothing();
         const std::vector<float> loud = sine(82.0, rate, 256, 1.0);
         const int blocks = static_cast<int>(8.0f * rate / 256.0f);

@@ -46,6 +46,59 @@ def recurrent_head(rng, inputs, drive):
     return column_major(w1) + list(b1) + column_major(w2) + list(b2) + list(w) + [0.0]
 
 
+def sigma(v):
+    return 1.0 / (1.0 + np.exp(-v))
+
+
+def phi(v):
+    return v / np.sqrt(1.0 + v * v)
+
+
+def matrix(values, rows, cols):
+    return np.asarray(values, dtype=np.float64).reshape((cols, rows)).T
+
+
+def cell_step(cell, inputs, h):
+    k, units = len(inputs), len(h)
+    rows = 3 * units
+    at = 0
+    wi = matrix(cell[at:at + rows * k], rows, k); at += rows * k
+    bi = np.asarray(cell[at:at + rows]); at += rows
+    wh = matrix(cell[at:at + rows * units], rows, units); at += rows * units
+    bh = np.asarray(cell[at:at + rows])
+    gi, gh = wi @ inputs + bi, wh @ h + bh
+    r = sigma(gi[:units] + gh[:units])
+    z = sigma(gi[units:2 * units] + gh[units:2 * units])
+    n = np.tanh(gi[2 * units:] + r * gh[2 * units:])
+    return z * h + (1.0 - z) * n
+
+
+def head_output(head, v, gated):
+    n = len(v)
+    at = 0
+    w1 = matrix(head[at:at + 8 * n], 8, n); at += 8 * n
+    b1 = np.asarray(head[at:at + 8]); at += 8
+    m = matrix(head[at:at + 64], 8, 8); at += 64
+    if gated:
+        nn = matrix(head[at:at + 64], 8, 8); at += 64
+    b2 = np.asarray(head[at:at + 8]); at += 8
+    w = np.asarray(head[at:at + 8]); at += 8
+    a = w1 @ v + b1
+    z = m @ a + (a * (nn @ a) if gated else 0.0) + b2
+    return float(w @ (a + phi(z)) + head[at])
+
+
+def cancel_rest_offset(head, cell, conditioning, units, gated):
+    """Sets the head's output bias so that the stage outputs 0 at rest (silence in, the
+    conditioning at mid position): the fixed filters after it then have no offset to settle."""
+    inputs = np.concatenate(([0.0], conditioning))
+    h = np.zeros(units)
+    for _ in range(4000):
+        h = cell_step(cell, inputs, h)
+    head[-1] = 0.0
+    head[-1] = -head_output(head, np.concatenate((inputs, h)), gated)
+
+
 def main():
     rng = np.random.default_rng(SEED)
     tables = [
@@ -58,6 +111,11 @@ def main():
         ("kPowerHead", recurrent_head(rng, 3, 0.8), 177),
         ("kPowerCell", gated_cell(rng, 3, 8, 0.5), 312),
     ]
+    named = {name: values for name, values, _ in tables}
+    cancel_rest_offset(named["kCleanHead"], named["kCleanCell"], [0.5], 12, True)
+    cancel_rest_offset(named["kCrunchHead"], named["kCrunchCell"], [0.5], 12, True)
+    cancel_rest_offset(named["kOverdriveHead"], named["kOverdriveCell"], [0.5], 8, False)
+    cancel_rest_offset(named["kPowerHead"], named["kPowerCell"], [0.5, 0.5], 8, False)
     body = []
     for name, values, count in tables:
         assert len(values) == count, (name, len(values))
