@@ -312,7 +312,7 @@ void ComboAmpCore::reset()
     settleToRestState();
 }
 
-bool ComboAmpCore::prepareCore(float rate, float /*factor*/, int32_t internalBlock)
+bool ComboAmpCore::prepareCore(float rate, float /*factor*/, int32_t /*internalBlock*/)
 {
     m_fadeThreshold = kFadeThreshold;
     const float tenRate = 10.0f * rate;
@@ -326,7 +326,6 @@ bool ComboAmpCore::prepareCore(float rate, float /*factor*/, int32_t internalBlo
     m_brightRate = rate;
     updateBrightCoefficients();
     clearBrightState();
-    (void)internalBlock;
     m_tremolo.setSampleRate(rate);
     if (rate > 0.0f) {
         m_vibrato.setInverseRate(1.0f / rate);
