@@ -329,7 +329,9 @@ bool ComboAmpCore::prepareCore(float rate, float /*factor*/, int32_t /*internalB
     m_tremolo.setSampleRate(rate);
     if (rate > 0.0f) {
         m_vibrato.setInverseRate(1.0f / rate);
-        m_vibrato.setRate(m_vibrato.rate(), rate);
+        // From the knob, not the stored rate: a speed set before the first preparation (at the
+        // placeholder rate of 1 Hz, where every vibrato rate is out of range) was not taken.
+        m_vibrato.setRate(5.0f + 4.0f * m_values[kVibratoSpeed], rate);
     }
     return true;
 }

@@ -117,6 +117,18 @@ TEST(ComboAmpCore, InitialValuesAndTheirEffects)
     EXPECT_EQ(c.reservedQuery(), 0);
 }
 
+TEST(ComboAmpCore, VibratoSpeedSetBeforeThePreparationIsTaken)
+{
+    // The adapter's order: init and the parameter values in jump mode, then the sample rate.
+    ComboAmpCore core;
+    core.init();
+    core.resetParameters();
+    core.setParameter(P::kVibratoSpeed, 0.25f);
+    core.setSampleRate(44100.0f, 128);
+    EXPECT_FLOAT_EQ(core.vibrato().rate(), 6.0f);
+    EXPECT_FLOAT_EQ(core.vibrato().phaseIncrement(), 6.0f / 88200.0f);
+}
+
 TEST(ComboAmpCore, VolumeGivesDriveAndOutputGains)
 {
     const struct {
