@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Writes cores/amps/VodivEver100Weights.cpp: the constant weight tables of the four-channel
+high-gain amp core's four recurrent networks (clean and crunch: 14x8 gated head + 2x12 gated
+cell; overdrive: recurrent model with one conditioning input, 2x8 cell; power: recurrent model
+with two conditioning inputs, 3x8 cell).
+
+As for the combo amp, a fixed seeded draw shaped by hand rather than a trained set: the
+overdrive and crunch voicings get larger input weights (more of the signal reaches the
+saturating parts), the clean voicing smaller ones.
+Run from the repository root: /usr/bin/python3 tools/cores/make_vodivever100_weights.py
+"""
+
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_combo_amp_weights import column_major, gated_cell, table  # noqa: E402
+
+SEED = 20240612
+
+
+def gated_head(rng, inputs, drive):
+    w1 = np.zeros((8, inputs))
+    w1[:, 0] = rng.uniform(0.5, 1.5, 8) * drive * rng.choice([-1.0, 1.0], 8)
+    w1[:, 1] = rng.normal(0.0, 0.4, 8)
+    w1[:, 2:] = rng.normal(0.0, 0.12, (8, inputs - 2))
+    b1 = rng.normal(0.0, 0.2, 8)
+    m = np.diag(rng.uniform(1.5, 3.0, 8)) + rng.normal(0.0, 0.1, (8, 8))
+    n = rng.normal(0.0, 0.15, (8, 8))
+    b2 = rng.normal(0.0, 0.2, 8)
+    w = rng.normal(0.0, 0.1, 8) + 0.3 * np.sign(w1[:, 0]) / drive
+    return column_major(w1) + list(b1) + column_major(m) + column_major(n) + list(b2) + list(w) + [0.0]
+
+
+def recurrent_head(rng, inputs, drive):
+    w1 = np.zeros((8, inputs + 8))
+    w1[:, 0] = rng.uniform(0.3, 1.2, 8) * drive * rng.choice([-1.0, 1.0], 8)
+    w1[:, 1:inputs] = rng.normal(0.0, 0.4, (8, inputs - 1))
+    w1[:, inputs:] = rng.normal(0.0, 0.15, (8, 8))
+    b1 = rng.normal(0.0, 0.2, 8)
+    w2 = np.diag(rng.uniform(1.5, 3.0, 8)) + rng.normal(0.0, 0.1, (8, 8))
+    b2 = rng.normal(0.0, 0.2, 8)
+    w = rng.normal(0.0, 0.1, 8) + 0.25 * np.sign(w1[:, 0]) / drive
+    return column_major(w1) + list(b1) + column_major(w2) + list(b2) + list(w) + [0.0]
+
+
+def sigma(v):
+    return 1.0 / (1.0 + np.exp(-v))
+
+
+def phi(v):
+    return v / np.sqrt(1.0 + v * v)
+
+
+def matrix(values, rows, cols):
+    return np.asarray(values, dtype=np.float64).reshape((cols, rows)).T
+
+
+def cell_step(cell, inputs, h):
+    k, units = len(inputs), len(h)
+    rows = 3 * units
+    at = 0
+    wi = matrix(cell[at:at + rows * k], rows, k); at += rows * k
+    bi = np.asarray(cell[at:at + rows]); at += rows
+    wh = matrix(cell[at:at + rows * units], rows, units); at += rows * units
+    bh = np.asarray(cell[at:at + rows])
+    gi, gh = wi @ inputs + bi, wh @ h + bh
+    r = sigma(gi[:units] + gh[:units])
+    z = sigma(gi[units:2 * units] + gh[units:2 * units])
+    n = np.tanh(gi[2 * units:] + r * gh[2 * units:])
+    return z * h + (1.0 - z) * n
+
+
+def head_output(head, v, gated):
+    n = len(v)
+    at = 0
+    w1 = matrix(head[at:at + 8 * n], 8, n); at += 8 * n
+    b1 = np.asarray(head[at:at + 8]); at += 8
+    m = matrix(head[at:at + 64], 8, 8); at += 64
+    if gated:
+        nn = matrix(head[at:at + 64], 8, 8); at += 64
+    b2 = np.asarray(head[at:at + 8]); at += 8
+    w = np.asarray(head[at:at + 8]); at += 8
+    a = w1 @ v + b1
+    z = m @ a + (a * (nn @ a) if gated else 0.0) + b2
+    return float(w @ (a + phi(z)) + head[at])
+
+
+def cancel_rest_offset(head, cell, conditioning, units, gated):
+    """Sets the head's output bias so that the stage outputs 0 at rest (silence in, the
+    conditioning at mid position): the fixed filters after it then have no offset to settle."""
+    inputs = np.concatenate(([0.0], conditioning))
+    h = np.zeros(units)
+    for _ in range(4000):
+        h = cell_step(cell, inputs, h)
+    head[-1] = 0.0
+    head[-1] = -head_output(head, np.concatenate((inputs, h)), gated)
+
+
+def main():
+    rng = np.random.default_rng(SEED)
+    tables = [
+        ("kCleanHead", gated_head(rng, 14, 0.5), 265),
+        ("kCleanCell", gated_cell(rng, 2, 12, 0.4), 576),
+        ("kCrunchHead", gated_head(rng, 14, 1.5), 265),
+        ("kCrunchCell", gated_cell(rng, 2, 12, 0.6), 576),
+        ("kOverdriveHead", recurrent_head(rng, 2, 2.0), 169),
+        ("kOverdriveCell", gated_cell(rng, 2, 8, 0.6), 288),
+        ("kPowerHead", recurrent_head(rng, 3, 0.8), 177),
+        ("kPowerCell", gated_cell(rng, 3, 8, 0.5), 312),
+    ]
+    named = {name: values for name, values, _ in tables}
+    cancel_rest_offset(named["kCleanHead"], named["kCleanCell"], [0.5], 12, True)
+    cancel_rest_offset(named["kCrunchHead"], named["kCrunchCell"], [0.5], 12, True)
+    cancel_rest_offset(named["kOverdriveHead"], named["kOverdriveCell"], [0.5], 8, False)
+    cancel_rest_offset(named["kPowerHead"], named["kPowerCell"], [0.5, 0.5], 8, False)
+    body = []
+    for name, values, count in tables:
+        assert len(values) == count, (name, len(values))
+        body.append(table(name, values))
+    text = ("// Generated by tools/cores/make_vodivever100_weights.py. Do not edit.\n"
+            "#include \"cores/amps/VodivEver100Weights.h\"\n\n"
+            "namespace ovn::sonbrix::dsp::vodivever100 {\n\n" + "\n".join(body) +
+            "\n} // namespace ovn::sonbrix::dsp::vodivever100\n")
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "cores", "amps", "VodivEver100Weights.cpp")
+    with open(out, "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
