@@ -2,7 +2,7 @@
 // numpy/scipy reference of its formulas, the de-clicked switches, the rest state, long runs at
 // the usual rates, and the core behind the effect adapter in a rack process list.
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "cores/amps/ComboAmpCore.h"
 #include "engine/audio/ProcessList.h"

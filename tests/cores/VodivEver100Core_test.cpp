@@ -2,7 +2,7 @@
 // against a numpy reference of its formulas, the de-clicked channel switch, the rest state, and
 // no allocation while processing.
 
-#include "support/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "cores/amps/VodivEver100Core.h"
 
