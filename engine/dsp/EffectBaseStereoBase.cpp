@@ -8,6 +8,7 @@ bool EffectBaseStereoBase::init()
     m_ramp.clear();
     m_ramp.setNow(kFadeLane, 1.0f);
     m_pendingStereoChange.store(false, std::memory_order_release);
+    m_requestedStereo.store(isStereo(), std::memory_order_relaxed);
     const bool left = leftEffect().initialize();
     const bool right = rightEffect().initialize();
     return left && right;
@@ -51,6 +52,7 @@ void EffectBaseStereoBase::requestStereo(bool stereo)
     if (switchState() == kOff) {
         if (isStereo() == stereo)
             return;
+        m_requestedStereo.store(stereo, std::memory_order_relaxed);
         m_stereo.store(stereo, std::memory_order_release);
         if (stereo)
             reset();
@@ -58,11 +60,12 @@ void EffectBaseStereoBase::requestStereo(bool stereo)
             rightEffect().switchOff(false);
         return;
     }
-    // A request that takes back a pending one still has to reach the audio thread: the
-    // fade-out then ends in the mode it started from.
-    if (isStereo() == stereo && !isStereoChangePending())
+    // Compared with the latest request, not with the mode: the audio thread may be carrying
+    // out an earlier request right now (its flag already taken, the mode not yet stored), and
+    // this request must not be lost. A request that takes back a pending one still reaches
+    // the audio thread: the fade-out then ends in the mode it started from.
+    if (m_requestedStereo.exchange(stereo, std::memory_order_relaxed) == stereo)
         return;
-    m_requestedStereo.store(stereo, std::memory_order_relaxed);
     m_pendingStereoChange.store(true, std::memory_order_release);
 }
 

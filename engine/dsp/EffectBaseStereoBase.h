@@ -75,7 +75,8 @@ private:
     ParameterRamp<kRampLanes> m_ramp;
     std::atomic<bool> m_stereo{false};
     std::atomic<bool> m_pendingStereoChange{false};
-    // The mode a pending change goes to (written before m_pendingStereoChange is raised).
+    // The latest mode asked for (written before m_pendingStereoChange is raised); the mode
+    // itself when no change is pending.
     std::atomic<bool> m_requestedStereo{false};
 };
 
