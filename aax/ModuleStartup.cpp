@@ -2,8 +2,6 @@
 
 #include "aax/ModuleStartObject.h"
 #include "aax/ProductInfo.h"
-#include "aax/VellatonePlugIn.h"
-#include "platform/xml/XmlLibrary.h"
 
 #include <memory>
 
@@ -13,26 +11,15 @@ namespace {
 
 int32_t g_startCount = 0;
 bool g_applicationStarted = false;
-// The default start started the XML library and its stop stops it again.
-bool g_xmlStartedHere = false;
 
+// Installed by the module when it is loaded; without an application module no start succeeds.
 ModuleStartup::StartFunction& startFunction() {
-    static ModuleStartup::StartFunction start = [] {
-        VellatonePlugIn::registerChannelConfigurations();
-        // The instances' state chunks are XML documents.
-        if (!OVN::XML::isInitialized())
-            g_xmlStartedHere = OVN::XML::initialize();
-        return true;
-    };
+    static ModuleStartup::StartFunction start;
     return start;
 }
 
 ModuleStartup::StopFunction& stopFunction() {
-    static ModuleStartup::StopFunction stop = [](bool) {
-        if (g_xmlStartedHere)
-            OVN::XML::terminate();
-        g_xmlStartedHere = false;
-    };
+    static ModuleStartup::StopFunction stop;
     return stop;
 }
 
@@ -52,7 +39,7 @@ bool ModuleStartup::startup() {
     bool started = false;
     auto creator = [&started] {
         const StartFunction& start = startFunction();
-        started = start ? start() : true;
+        started = start ? start() : false;
     };
     // A start object left by a failed attempt goes first: the Qt application it made would
     // otherwise be deleted under the new object, which found it and made none of its own.

@@ -19,8 +19,7 @@ public:
     // application module stops.
     static void shutdown();
     static int32_t startCount();
-    // The application module's start and stop; the default start registers the product's
-    // channel configurations.
+    // The application module's start and stop (none installed: no start succeeds).
     static void setApplicationModule(StartFunction start, StopFunction stop);
     // Deletes an installed start object (module unload).
     static void release();
