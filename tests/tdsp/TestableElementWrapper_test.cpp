@@ -221,6 +221,51 @@ TEST(TestableElementWrapper, HandlesWithoutImplementationReportTheEmptyRange)
     EXPECT_EQ(f.dsp->GetFloatParameterValue(1, &err), 0.0f);
 }
 
+// An enumerated parameter 0..3 without texts that records what it is given.
+class RecordingEnum : public DSP::ElementParamEnumImplBase {
+public:
+    unsigned int GetValue(DSP::ElementThreadID) const override { return 0; }
+    void SetValue(DSP::ElementThreadID, const unsigned int& value, DSP::ParamValueSource source) override
+    {
+        received.push_back(value);
+        sources.push_back(source);
+    }
+    value_range<unsigned int> GetRange() const override { return {0, 3}; }
+    unsigned int GetDefaultValue() const override { return 2; }
+    const DSP::ElementParamInfo& GetInfo() const override { return info; }
+    void NoticeA(std::int32_t) override {}
+    void NoticeB(std::int32_t) override {}
+    DSP::ElementDispatcher* GetOwner() const override { return nullptr; }
+    String GetID() const override { return "Recorded"; }
+    String GetValueText(unsigned int) const override { return String(); }
+
+    std::vector<unsigned int> received;
+    std::vector<DSP::ParamValueSource> sources;
+    DSP::ElementParamInfo info;
+};
+
+TEST(TestableElementWrapper, EnumSetterPassesValuesOnUncheckedAndEmptyTextsHaveLengthOne)
+{
+    auto recording = std::make_shared<RecordingEnum>();
+    Fixture f(44100.0f, false, {}, {},
+              [&](WrapperTestElement& e) { e.GetParams().emplace("Recorded", DSP::ElementParamEnum(recording)); });
+    ASSERT_EQ(f.dsp->GetNumParameters(), 2u);
+    int err = -1;
+    EXPECT_TRUE(f.dsp->SetIntParameterValue(0, 3, &err));
+    EXPECT_TRUE(f.dsp->SetIntParameterValue(0, 1000, &err));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(recording->received, (std::vector<unsigned int>{3, 1000}));
+    EXPECT_EQ(recording->sources.back(), DSP::ParamValueSource{});
+    EXPECT_EQ(f.dsp->GetIntParameterDefault(0, &err), 2u);
+    for (unsigned value = 0; value <= 3; ++value) {
+        EXPECT_EQ(f.dsp->GetIntParameterValueTextLength(0, value, &err), 1u);
+        EXPECT_EQ(err, 0);
+    }
+    char buffer[1] = {'x'};
+    EXPECT_TRUE(f.dsp->GetIntParameterValueText(0, 1, buffer, 1, &err));
+    EXPECT_EQ(buffer[0], '\0');
+}
+
 TEST(TestableElementWrapper, EnumValueTexts)
 {
     Fixture f;
