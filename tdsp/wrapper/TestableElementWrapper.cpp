@@ -186,51 +186,83 @@ bool TestableElementWrapper::GetParameterName(unsigned index, char* buffer, unsi
     return true;
 }
 
-// Value reads: the element's current value of the named parameter when it has the asked type;
-// err 0 for every in-range index.
-#define VT_VALUE_READ(Type, fallback)                                                                                  \
-    if (index >= GetNumParameters()) {                                                                                 \
-        setErr(err, kIndexOutOfRange);                                                                                 \
-        return fallback;                                                                                               \
-    }                                                                                                                  \
-    setErr(err, kOk);                                                                                                  \
-    return currentValue<Type>(*m_element, m_paramNames[index]);
+template <typename T>
+T TestableElementWrapper::readValue(unsigned index, int* err) const
+{
+    if (index >= m_paramNames.size()) {
+        setErr(err, kIndexOutOfRange);
+        return T{};
+    }
+    setErr(err, kOk);
+    return currentValue<T>(*m_element, m_paramNames[index]);
+}
 
-// Typed queries: err 3 out of range, else the visitor's answer (err 2 when absent).
-#define VT_TYPED_QUERY(visitor, Type)                                                                                  \
-    if (index >= GetNumParameters()) {                                                                                 \
-        setErr(err, kIndexOutOfRange);                                                                                 \
-        return Type{};                                                                                                 \
-    }                                                                                                                  \
-    return presentOr<Type>(V::visitor(findParam(index)), err);
+template <typename T>
+T TestableElementWrapper::queryTyped(unsigned index, int* err, std::optional<T> (*visitor)(const DSP::AnyElementParam&)) const
+{
+    if (index >= m_paramNames.size()) {
+        setErr(err, kIndexOutOfRange);
+        return T{};
+    }
+    return presentOr<T>(visitor(findParam(index)), err);
+}
 
-// Setters: true for every in-range index; the code tells whether the value was applied.
-#define VT_TYPED_SET(visitor)                                                                                          \
-    if (index >= GetNumParameters()) {                                                                                 \
-        setErr(err, kIndexOutOfRange);                                                                                 \
-        return false;                                                                                                  \
-    }                                                                                                                  \
-    DenormalFlushGuard guard;                                                                                          \
-    setErr(err, V::visitor(findParam(index), value) ? kOk : kWrongType);                                              \
+template <typename T>
+bool TestableElementWrapper::setTyped(unsigned index, T value, int* err,
+                                      bool (*visitor)(const DSP::AnyElementParam&, T))
+{
+    if (index >= m_paramNames.size()) {
+        setErr(err, kIndexOutOfRange);
+        return false;
+    }
+    DenormalFlushGuard guard;
+    setErr(err, visitor(findParam(index), value) ? kOk : kWrongType);
     return true;
+}
 
-bool TestableElementWrapper::GetBoolParameterValue(unsigned index, int* err) { VT_VALUE_READ(bool, false) }
-bool TestableElementWrapper::GetBoolParameterDefault(unsigned index, int* err) { VT_TYPED_QUERY(getBoolDefault, bool) }
-bool TestableElementWrapper::SetBoolParameterValue(unsigned index, bool value, int* err) { VT_TYPED_SET(setBool) }
-float TestableElementWrapper::GetFloatParameterValue(unsigned index, int* err) { VT_VALUE_READ(float, 0.0f) }
-float TestableElementWrapper::GetFloatParameterDefault(unsigned index, int* err) { VT_TYPED_QUERY(getFloatDefault, float) }
-float TestableElementWrapper::GetFloatParameterMin(unsigned index, int* err) { VT_TYPED_QUERY(getFloatMin, float) }
-float TestableElementWrapper::GetFloatParameterMax(unsigned index, int* err) { VT_TYPED_QUERY(getFloatMax, float) }
-bool TestableElementWrapper::SetFloatParameterValue(unsigned index, float value, int* err) { VT_TYPED_SET(setFloat) }
-unsigned TestableElementWrapper::GetIntParameterValue(unsigned index, int* err) { VT_VALUE_READ(UInt, 0u) }
-unsigned TestableElementWrapper::GetIntParameterDefault(unsigned index, int* err) { VT_TYPED_QUERY(getEnumDefault, UInt) }
-unsigned TestableElementWrapper::GetIntParameterMin(unsigned index, int* err) { VT_TYPED_QUERY(getEnumMin, UInt) }
-unsigned TestableElementWrapper::GetIntParameterMax(unsigned index, int* err) { VT_TYPED_QUERY(getEnumMax, UInt) }
-bool TestableElementWrapper::SetIntParameterValue(unsigned index, unsigned value, int* err) { VT_TYPED_SET(setEnum) }
-
-#undef VT_VALUE_READ
-#undef VT_TYPED_QUERY
-#undef VT_TYPED_SET
+bool TestableElementWrapper::GetBoolParameterValue(unsigned index, int* err) { return readValue<bool>(index, err); }
+bool TestableElementWrapper::GetBoolParameterDefault(unsigned index, int* err)
+{
+    return queryTyped<bool>(index, err, &V::getBoolDefault);
+}
+bool TestableElementWrapper::SetBoolParameterValue(unsigned index, bool value, int* err)
+{
+    return setTyped<bool>(index, value, err, &V::setBool);
+}
+float TestableElementWrapper::GetFloatParameterValue(unsigned index, int* err) { return readValue<float>(index, err); }
+float TestableElementWrapper::GetFloatParameterDefault(unsigned index, int* err)
+{
+    return queryTyped<float>(index, err, &V::getFloatDefault);
+}
+float TestableElementWrapper::GetFloatParameterMin(unsigned index, int* err)
+{
+    return queryTyped<float>(index, err, &V::getFloatMin);
+}
+float TestableElementWrapper::GetFloatParameterMax(unsigned index, int* err)
+{
+    return queryTyped<float>(index, err, &V::getFloatMax);
+}
+bool TestableElementWrapper::SetFloatParameterValue(unsigned index, float value, int* err)
+{
+    return setTyped<float>(index, value, err, &V::setFloat);
+}
+unsigned TestableElementWrapper::GetIntParameterValue(unsigned index, int* err) { return readValue<UInt>(index, err); }
+unsigned TestableElementWrapper::GetIntParameterDefault(unsigned index, int* err)
+{
+    return queryTyped<UInt>(index, err, &V::getEnumDefault);
+}
+unsigned TestableElementWrapper::GetIntParameterMin(unsigned index, int* err)
+{
+    return queryTyped<UInt>(index, err, &V::getEnumMin);
+}
+unsigned TestableElementWrapper::GetIntParameterMax(unsigned index, int* err)
+{
+    return queryTyped<UInt>(index, err, &V::getEnumMax);
+}
+bool TestableElementWrapper::SetIntParameterValue(unsigned index, unsigned value, int* err)
+{
+    return setTyped<UInt>(index, value, err, &V::setEnum);
+}
 
 unsigned TestableElementWrapper::GetIntParameterValueTextLength(unsigned index, unsigned value, int* err)
 {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace DSP {
@@ -91,6 +92,17 @@ private:
     // The parameter at an in-range index as the element's map holds it now; a name the map does
     // not hold (the bytes parameter among them) reads as a float parameter without implementation.
     DSP::AnyElementParam findParam(unsigned index) const;
+    // Value reads: the element's current value for source 0 when it has type T, else T's zero;
+    // err 0 for every in-range index.
+    template <typename T>
+    T readValue(unsigned index, int* err) const;
+    // Typed queries: the visitor's answer, err 2 and T's zero when the parameter has another type.
+    template <typename T>
+    T queryTyped(unsigned index, int* err, std::optional<T> (*visitor)(const DSP::AnyElementParam&)) const;
+    // Setters: true for every in-range index; err tells whether the value was applied (0) or the
+    // parameter has another type (2).
+    template <typename T>
+    bool setTyped(unsigned index, T value, int* err, bool (*visitor)(const DSP::AnyElementParam&, T));
     // Index check of the bytes slots: err 3 out of range, err 2 for a typed parameter.
     bool checkBytesIndex(unsigned index, int* err) const;
 
