@@ -1,5 +1,6 @@
 #include "tdsp/util/ModuleResources.h"
 #include "tdsp/util/ResourceSet.h"
+#include "support/NullTestableDSP.h"
 #include "tdsp/wrapper/TestableDSPFactory.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ struct Calls {
     int destroyed = 0;
 };
 
-class RecordingDSP : public TDSP::v1::TestableDSP {
+class RecordingDSP : public tdsp_test::NullTestableDSP {
 public:
     explicit RecordingDSP(Calls& calls) : m_calls(calls) {}
     ~RecordingDSP() override { ++m_calls.destroyed; }
