@@ -6,6 +6,14 @@
 
 namespace ovn::sonbrix::dsp::devozivarev {
 
+namespace {
+
+// Node values that decay towards 0 (Vb always does) are set to 0 long before they reach the
+// subnormal range, where arithmetic is slow.
+double flushTiny(double v) { return std::fabs(v) < 1e-30 ? 0.0 : v; }
+
+} // namespace
+
 ToneNetwork::ToneNetwork() { recompute(); }
 
 void ToneNetwork::prepare(double rate)
@@ -93,11 +101,11 @@ double ToneNetwork::process(double u)
     double x[5];
     for (int r = 0; r < 5; ++r)
         x[r] = m_N[r][0] * a[0] + m_N[r][1] * a[1] + m_N[r][2] * a[2] + m_N[r][3] * a[3] + m_N[r][4] * a[4];
-    m_sa = x[0];
-    m_sb = x[1];
-    m_sc = x[2];
-    m_sd = x[3];
-    m_yp = x[4];
+    m_sa = flushTiny(x[0]);
+    m_sb = flushTiny(x[1]);
+    m_sc = flushTiny(x[2]);
+    m_sd = flushTiny(x[3]);
+    m_yp = flushTiny(x[4]);
     m_up = u;
     return x[4];
 }
