@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,6 +95,60 @@ TEST(DevoZivarev, DefaultsTextsAndRamp)
                           {0, 0.0f, "0.00"}, {6, 0.25f, "2.50"}, {8, 0.123f, "1.23"}};
     for (const Text& t : texts)
         EXPECT_EQ(core.formatValue(t.index, t.value), t.text) << t.index << " " << t.value;
+}
+
+TEST(DevoZivarev, ChainMatchesTheNumpyReference)
+{
+    // At 96 kHz (no resampling) with constant controls: the settle and then every frame.
+    constexpr int kFrames = 4096;
+    std::vector<float> input(kFrames);
+    for (int t = 0; t < kFrames; ++t)
+        input[static_cast<size_t>(t)] = sine(t, 110.0, 96000.0, 0.6f) + (t > 2000 && t < 2600 ? 0.4f : 0.0f);
+    const std::string inputPath = testing::TempDir() + "/devozivarev_input.txt";
+    {
+        std::ofstream file(inputPath);
+        file.precision(9);
+        for (float x : input)
+            file << x << "\n";
+    }
+    const float settings[][10] = {
+        {0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f},
+        {0.8f, 1.0f, 1.0f, 1.0f, 0.2f, 0.1f, 0.9f, 0.15f, 0.9f, 0.05f},
+        {0.3f, 0.0f, 1.0f, 0.0f, 0.9f, 0.0f, 0.0f, 1.0f, 0.1f, 1.0f},
+    };
+    for (const auto& values : settings) {
+        std::ostringstream command;
+        command << "OPENBLAS_NUM_THREADS=1 " << VT_PYTHON << " " << VT_SOURCE_DIR
+                << "/tests/cores/tools/devozivarev_reference.py";
+        for (float v : values)
+            command << " " << v;
+        command << " < " << inputPath;
+        std::vector<double> expected;
+        std::FILE* pipe = ::popen(command.str().c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        double v = 0.0;
+        while (std::fscanf(pipe, "%lf", &v) == 1)
+            expected.push_back(v);
+        ::pclose(pipe);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(kFrames));
+
+        Amp amp(96000.0f, 128);
+        for (int32_t i = 0; i < 10; ++i)
+            amp.core->setParameter(i, values[i]);
+        amp.core->setSampleRate(96000.0f, 128);
+        amp.core->reset();
+        double peak = 0.0, worst = 0.0;
+        for (int b = 0; b < kFrames / 128; ++b) {
+            amp.run([&](long t) { return input[static_cast<size_t>(t)]; });
+            for (int i = 0; i < 128; ++i) {
+                const double e = expected[static_cast<size_t>(b * 128 + i)];
+                peak = std::max(peak, std::fabs(e));
+                worst = std::max(worst, std::fabs(amp.out[0][static_cast<size_t>(i)] - e));
+            }
+        }
+        EXPECT_GT(peak, 1e-4) << values[0];
+        EXPECT_LT(worst, 1e-3 * peak + 1e-6) << "volume " << values[0] << ": peak " << peak;
+    }
 }
 
 TEST(DevoZivarev, DecaysFollowTheInternalRate)
