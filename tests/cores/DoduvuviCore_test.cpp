@@ -130,7 +130,7 @@ TEST(DoduvuviCore, BothVoicingsMatchTheNumpyReference)
         }
     }
     for (const auto& r : refs)
-        vt_test::leaky::expectMatchesReference(r, weights, 2e-3);
+        vt_test::leaky::expectMatchesReference(r, weights, 5e-4);
 }
 
 TEST(DoduvuviCore, GainZeroSilencesTheDriveAndMasterZeroTheOutput)

@@ -18,6 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_combo_amp_weights import column_major, gated_cell, table  # noqa: E402
 
 SEED = 20240613
+PREAMP_DECAYS = [0.6931676, 0.21518244, 0.8567059, -0.02384553, 0.24113119]
+POST_DECAYS = [0.12570742, -0.07213627, 0.47609997, 0.61066657, -0.21750197]
+ROVAVIZ_DECAYS = [0.82794964, 0.7499298, 0.8984856, 0.86995625, 0.36438143, 0.84569037]
 
 
 def first_layer(rng, inputs, states, drive):
@@ -46,10 +49,13 @@ def output_network(rng, inputs, states, block_count, drive, bias=0.0):
     return column_major(w) + list(b) + blocks(rng, block_count) + list(out) + [bias]
 
 
-def state_network(rng, inputs, states, block_count, drive):
+def state_network(rng, inputs, states, block_count, drive, decays):
     w, b = first_layer(rng, inputs, states, drive)
-    v = rng.normal(0.0, 0.05, (states, 8))
-    bv = rng.normal(0.0, 0.02, states)
+    # Each state settles near o / (1 - d): its output row is scaled by 1 - d so that the
+    # slow states stay of the order of one instead of growing to hundreds.
+    scale = 0.5 - 0.5 * np.tanh(4.0 * np.asarray(decays))
+    v = rng.normal(0.0, 0.1, (states, 8)) * scale[:, None]
+    bv = rng.normal(0.0, 0.05, states) * scale
     return column_major(w) + list(b) + blocks(rng, block_count) + column_major(v) + list(bv)
 
 
@@ -87,16 +93,16 @@ def main():
     write(os.path.join(amps, "DoduvuviWeights.cpp"), "cores/amps/DoduvuviWeights.h",
           "ovn::sonbrix::dsp::doduvuvi", [
               ("kPreampOutput", output_network(rng, 8, 5, 2, 1.0), 353),
-              ("kPreampState", state_network(rng, 8, 5, 3, 1.0), 525),
+              ("kPreampState", state_network(rng, 8, 5, 3, 1.0, PREAMP_DECAYS), 525),
               ("kPostOutput", output_network(rng, 7, 5, 2, 0.8), 345),
-              ("kPostState", state_network(rng, 7, 5, 3, 0.8), 517),
+              ("kPostState", state_network(rng, 7, 5, 3, 0.8, POST_DECAYS), 517),
               ("kZazaZadovoHead", gated_head(rng, 10), 233),
               ("kZazaZadovoCell", gated_cell(rng, 2, 8, 0.6), 288),
           ], script)
     write(os.path.join(amps, "RovavizWeights.cpp"), "cores/amps/RovavizWeights.h",
           "ovn::sonbrix::dsp::rovaviz", [
               ("kOutputNetwork", output_network(rng, 9, 6, 2, 1.0, 0.0715239), 361),
-              ("kStateNetwork", state_network(rng, 9, 6, 4, 1.0), 678),
+              ("kStateNetwork", state_network(rng, 9, 6, 4, 1.0, ROVAVIZ_DECAYS), 678),
           ], script)
 
 
