@@ -210,6 +210,30 @@ TEST(RovavizCore, ResetBeforePrepareSkipsTheWarmUpAndLongRunsStayClean)
     vt_test::leaky::expectStableAtUsualRates<Rovaviz>();
 }
 
+TEST(RovavizCore, SwitchesGlideTheirShelfGainsOverTheRamp)
+{
+    Amp<Rovaviz> amp(44100.0f, 64);
+    amp.core->resumeSmoothing();
+    amp.core->setParameter(P::kBright, 1.0f);
+    const std::vector<float> x(64, 0.1f);
+    const float full = std::pow(10.0f, 12.0f / 20.0f); // m0 = A^2 of the +12 dB high shelf
+    std::vector<float> m0;
+    // The ramp starts with the block after the change (the block step takes the new target).
+    for (int b = 0; b < 200 && (m0.empty() || std::fabs(m0.back() - full) > 1e-4f); ++b) {
+        amp.run(x.data(), 64);
+        m0.push_back(amp.core->brightShelf().m0);
+    }
+    ASSERT_GE(m0.size(), 3u);
+    EXPECT_EQ(m0[0], 1.0f);
+    EXPECT_GT(m0[1], 1.0f);
+    EXPECT_LT(m0[1], 1.2f) << "one block moves it only a little";
+    EXPECT_NEAR(m0.back(), full, 1e-4f);
+    for (size_t i = 1; i < m0.size(); ++i)
+        EXPECT_GE(m0[i], m0[i - 1]);
+    // 75 ms of 64-frame host blocks at 44.1 kHz: about 52 blocks.
+    EXPECT_NEAR(static_cast<double>(m0.size()), 0.075 * 44100.0 / 64.0, 3.0);
+}
+
 TEST(RovavizCore, RunsBehindTheAdapterInARackProcessList)
 {
     EXPECT_GT(vt_test::leaky::runInRack<Rovaviz>(P::kBright, 1.0f), 0.01f);
