@@ -236,7 +236,7 @@ void DevoZivarev::reset()
     ModulatableDSPCore::reset();
     m_inputLowPass.clear();
     for (OVN::DSP::Biquad* b : {&m_midContour, &m_loCut, &m_hiBoost, &m_loMidBell})
-        b->clearStates();
+        b->clear();
     settle();
 }
 
@@ -286,8 +286,8 @@ void DevoZivarev::settle()
     }
     const float y3 = loMidStage(y2);
 
-    m_loMidBell.ic1 = 0.0f;
-    m_loMidBell.ic2 = y3;
+    m_loMidBell.ic1eq = 0.0f;
+    m_loMidBell.ic2eq = y3;
     const float belled = (m_loMidBell.m0 + m_loMidBell.m2) * y3;
     const auto t = static_cast<float>(m_tone.settle(static_cast<double>(belled)));
     const float y4 = boostShaper(t);

@@ -1,10 +1,10 @@
 #pragma once
-// Second-order filter section in trapezoidal state-variable form (shelves and bells), with its
-// coefficient design. The owner runs it per sample on the audio thread; nothing allocates.
+// Second-order filter section in trapezoidal state-variable form with an output mix (low and
+// high shelves, bell), and the function that computes its coefficients. The owner runs the
+// step per sample on the audio thread; coefficients may be computed there as well (nothing
+// allocates).
 
-#include "cores/filters/SvfPassFilter.h"
-
-#include <cmath>
+#include <cstdint>
 
 namespace OVN::DSP {
 
@@ -12,69 +12,48 @@ struct Biquad {
     float m0 = 0.0f;
     float m1 = 0.0f;
     float m2 = 0.0f;
-    float ic1 = 0.0f;
-    float ic2 = 0.0f;
+    float ic1eq = 0.0f;
+    float ic2eq = 0.0f;
     float a1 = 0.0f;
     float a2 = 0.0f;
     float a3 = 0.0f;
-    float bp = 0.0f;
-    float lp = 0.0f;
-    float d = 0.0f;
-    float in = 0.0f;
+    float band = 0.0f;
+    float low = 0.0f;
+    float difference = 0.0f;
+    float lastInput = 0.0f;
+    float spare = 0.0f;
     float g = 0.0f;
     float k = 0.0f;
-    float scale = 1.0f;
+    float outputGain = 1.0f;
 
+    // One sample (the output gain is not applied). States that decay on silence are set to 0
+    // before they reach the subnormal range, where arithmetic is slow.
     float run(float x)
     {
-        in = x;
-        d = x - ic2;
-        bp = a1 * ic1 + a2 * d;
-        lp = ic2 + a2 * ic1 + a3 * d;
-        ic1 = ovn::sonbrix::dsp::SvfPassFilter::flushTiny(2.0f * bp - ic1);
-        ic2 = ovn::sonbrix::dsp::SvfPassFilter::flushTiny(2.0f * lp - ic2);
-        return m0 * x + m1 * bp + m2 * lp;
+        constexpr float kTiny = 1e-30f;
+        const float d = x - ic2eq;
+        const float b = a1 * ic1eq + a2 * d;
+        const float l = ic2eq + a2 * ic1eq + a3 * d;
+        ic1eq = 2.0f * b - ic1eq;
+        ic2eq = 2.0f * l - ic2eq;
+        if (ic1eq < kTiny && ic1eq > -kTiny)
+            ic1eq = 0.0f;
+        if (ic2eq < kTiny && ic2eq > -kTiny)
+            ic2eq = 0.0f;
+        lastInput = x;
+        band = b;
+        low = l;
+        difference = d;
+        return m0 * x + m1 * b + m2 * l;
     }
-    void clearStates() { ic1 = ic2 = 0.0f; }
+    void clear() { ic1eq = ic2eq = 0.0f; }
 };
 
-// Kind 0 low shelf, 1 high shelf, 2 bell; any other kind leaves the section as it is. The
-// corner is prewarped by three terms of the tangent series; the states are not touched.
-inline void computeBiquadCoefficients(Biquad& section, float frequencyHz, float q, float gainDb, int kind,
-                                      float sampleRate)
-{
-    if (kind < 0 || kind > 2)
-        return;
-    const float a = std::pow(10.0f, gainDb / 40.0f);
-    const float b = 3.1415927f * frequencyHz / sampleRate;
-    const float g0 = b + b * b * b / 3.0f + 2.0f * b * b * b * b * b / 15.0f;
-    float g = g0;
-    float k = 1.0f / q;
-    switch (kind) {
-    case 0:
-        g = g0 / std::sqrt(a);
-        section.m0 = 1.0f;
-        section.m1 = k * (a - 1.0f);
-        section.m2 = a * a - 1.0f;
-        break;
-    case 1:
-        g = g0 * std::sqrt(a);
-        section.m0 = a * a;
-        section.m1 = k * (1.0f - a) * a;
-        section.m2 = 1.0f - a * a;
-        break;
-    default:
-        k = 1.0f / (q * a);
-        section.m0 = 1.0f;
-        section.m1 = k * (a * a - 1.0f);
-        section.m2 = 0.0f;
-        break;
-    }
-    section.a1 = 1.0f / (1.0f + g * (g + k));
-    section.a2 = g * section.a1;
-    section.a3 = g * section.a2;
-    section.g = g;
-    section.k = k;
-}
+// Coefficients of kind 0 (low shelf), 1 (high shelf) or 2 (bell) at frequencyHz with the
+// given Q and gain in dB; the states are not touched, any other kind leaves the section as it
+// is. Returns -1 (low shelf), 1 - A^2 (high shelf), g (bell) or A (other kinds), where
+// A = 10^(gainDb / 40).
+float computeBiquadCoefficients(Biquad& section, float frequencyHz, float q, float gainDb, int32_t kind,
+                                float sampleRate);
 
 } // namespace OVN::DSP
