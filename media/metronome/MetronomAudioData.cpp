@@ -137,10 +137,15 @@ void MetronomAudioData::setSync(bool sync)
     }
 }
 
-void MetronomAudioData::setVolume(float knob)
+float MetronomAudioData::volumeGain(float knob)
 {
     const double v = std::clamp(double(knob), 0.0, 1.0);
-    m_gain = static_cast<float>((std::pow(10.0, kVolumeRangeDb * v / 20.0) - 1.0) * kVolumeScale);
+    return static_cast<float>((std::pow(10.0, kVolumeRangeDb * v / 20.0) - 1.0) * kVolumeScale);
+}
+
+void MetronomAudioData::setVolume(float knob)
+{
+    m_gain = volumeGain(knob);
 }
 
 void MetronomAudioData::onTap(bool tap)
