@@ -123,6 +123,12 @@ std::filesystem::path MetronomAU::contentFolder()
     return contentFolderSetting();
 }
 
+void MetronomAU::attach()
+{
+    ComponentAudio<MetronomAudioData>::attach();
+    adopt(&m_effect);
+}
+
 void MetronomAU::createParameters()
 {
     ComponentAudioBase::createParameters();

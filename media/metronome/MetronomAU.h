@@ -38,6 +38,8 @@ public:
     static void setContentFolder(const std::filesystem::path& folder);
     static std::filesystem::path contentFolder();
 
+    // Links the click engine to the unit's root database (rack clock, global setting).
+    void attach() override;
     void createParameters() override;
     void defineParameterDefaults() override;
     ProcessFunction processFunction() override;

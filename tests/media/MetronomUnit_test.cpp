@@ -5,6 +5,8 @@
 #include "engine/audio/ProcessList.h"
 #include "engine/comp/SignalRecord.h"
 #include "engine/database/ComponentsDatabase.h"
+#include "engine/database/Database.h"
+#include "engine/database/SoundDatabase.h"
 #include "engine/parameters/ParameterBase.h"
 #include "engine/persistence/ChunkBlock.h"
 #include "engine/registry/ComponentTypes.h"
@@ -72,7 +74,7 @@ int32_t tableIndex(const char* name)
 // The metronome as the rack sets it up: binding, parameters with their defaults, active,
 // prepared at 48 kHz.
 struct Unit {
-    explicit Unit(const std::filesystem::path& content = {})
+    explicit Unit(const std::filesystem::path& content = {}, OVN::VLTR::DB::Database* root = nullptr)
     {
         if (!OVN::XML::isInitialized()) {
             EXPECT_TRUE(OVN::XML::initialize());
@@ -83,6 +85,8 @@ struct Unit {
         OVN::VLTR::APP::setExtraComponentsSwitchOverride(std::nullopt);
         MetronomAU::setContentFolder(content);
         unit.reset(db.createComponent(Metronom::kTypeId));
+        if (root != nullptr)
+            OVN::VLTR::DB::DatabaseOwner::attachRoot(unit.get(), root);
         unit->createAudioObject();
         au()->createParameters();
         au()->resetParametersToDefaults();
@@ -427,6 +431,40 @@ TEST(MetronomUnit, PresetPartXmlAppliesTempoAndSignature)
     unmatched.unit->readPresetPartXml(root);
     EXPECT_EQ(unmatched.signature().name, "4/4");
     EXPECT_EQ(unmatched.au()->dsp().tableIndex(), 0);
+}
+
+// A global metronome only remembers a preset's tempo and signature; switching the global
+// setting off applies them.
+TEST(MetronomUnit, GlobalMetronomeKeepsThePresetForLater)
+{
+    Unit source;
+    source.au()->dsp().applyTimeSignature(tableIndex("7/8 (3+4)"));
+    source.parameter("Sn")->setValue(false);
+    source.parameter("Tmp")->setValue(140.0f);
+    OVN::XML::Document document;
+    ASSERT_TRUE(document.create("preset-part"));
+    OVN::XML::Node root;
+    ASSERT_TRUE(document.getRoot(root));
+    source.unit->writePresetPartXml(root);
+
+    OVN::VLTR::DB::Database rack;
+    rack.initialize();
+    Unit global({}, &rack);
+    ASSERT_EQ(global.au()->dsp().database(), &rack);
+    global.parameter("Sn")->setValue(false);
+    rack.soundDatabase()->setGlobalMetronome(true);
+    ASSERT_TRUE(global.au()->isGlobal());
+    global.unit->readPresetPartXml(root);
+    EXPECT_FLOAT_EQ(global.au()->dsp().getBPM(), 120.0f);
+    EXPECT_FLOAT_EQ(global.floatValue("Tmp"), 120.0f);
+    EXPECT_EQ(global.signature().name, "4/4");
+    EXPECT_EQ(global.au()->dsp().tableIndex(), tableIndex("7/8 (3+4)"));
+    EXPECT_FLOAT_EQ(global.au()->dsp().storedTempo(), 140.0f);
+
+    rack.soundDatabase()->setGlobalMetronome(false);
+    global.au()->dsp().restoreStoredTempo();
+    EXPECT_FLOAT_EQ(global.au()->dsp().getBPM(), 140.0f);
+    EXPECT_EQ(global.signature().name, "7/8 (3+4)");
 }
 
 TEST(MetronomUnit, PresetPartChunkRoundTrip)
