@@ -11,6 +11,7 @@
 #include "components/dynamics/DynamicsComponents.h"
 #include "components/eq/EqComponents.h"
 #include "engine/registry/ComponentTypes.h"
+#include "media/metronome/MetronomComponents.h"
 
 namespace OVN::VLTR::DB {
 
@@ -28,6 +29,7 @@ void registerAllComponentTypes(ComponentsDatabase& database)
     OVN::VLTR::COMP::registerDelayComponents();
     OVN::VLTR::COMP::registerDynamicsComponents();
     OVN::VLTR::COMP::registerEqComponents();
+    OVN::VLTR::COMP::registerMetronomComponents();
     registerComponentTypeTable(database);
 }
 

@@ -137,10 +137,15 @@ void MetronomAudioData::setSync(bool sync)
     }
 }
 
-void MetronomAudioData::setVolume(float knob)
+float MetronomAudioData::volumeGain(float knob)
 {
     const double v = std::clamp(double(knob), 0.0, 1.0);
-    m_gain = static_cast<float>((std::pow(10.0, kVolumeRangeDb * v / 20.0) - 1.0) * kVolumeScale);
+    return static_cast<float>((std::pow(10.0, kVolumeRangeDb * v / 20.0) - 1.0) * kVolumeScale);
+}
+
+void MetronomAudioData::setVolume(float knob)
+{
+    m_gain = volumeGain(knob);
 }
 
 void MetronomAudioData::onTap(bool tap)
@@ -159,8 +164,9 @@ void MetronomAudioData::onTap(bool tap)
         return;
     DSP::TempoTap& detector = m_clickState->tempoTap;
     detector.tap();
-    if (detector.hasTempo()) {
-        const float t = static_cast<float>(detector.tempoBpm() / double(m_signature.multiple));
+    const double average = detector.averageIntervalMs();
+    if (detector.hasTempo() && average > 0.0) {
+        const float t = static_cast<float>(60000.0 / average / double(m_signature.multiple));
         m_bpm = t;
         pushTempo(t);
         if (!isGlobal())
@@ -170,7 +176,9 @@ void MetronomAudioData::onTap(bool tap)
             m_storedTempo = t;
     }
     const double rate = double(rackRate());
-    m_tapWait = static_cast<int32_t>(rate * detector.timeoutMs() / 1000.0);
+    // The next tap is awaited for a little longer than the series' mean interval.
+    const double timeoutMs = detector.hasTempo() ? DSP::TempoTap::kSlowdownTolerance * average : 0.0;
+    m_tapWait = static_cast<int32_t>(rate * timeoutMs / 1000.0);
     if (m_tapWait == 0)
         m_tapWait = static_cast<int32_t>(std::nearbyint(std::nearbyint(60000.0 / (double(m_bpm) / kTapWindowBeats)) * rate / 1000.0));
 }

@@ -53,6 +53,8 @@ public:
     // Knob 0..1: silence at 0, +6.02 dB at 1.
     void setVolume(float knob);
     float gain() const { return m_gain; }
+    // The gain of a volume knob position.
+    static float volumeGain(float knob);
     void setMuted(bool muted) { m_muted = muted; }
     bool muted() const { return m_muted; }
     void onTap(bool tap);
@@ -98,6 +100,9 @@ public:
     float storedTempo() const { return m_storedTempo; }
     int32_t tableIndex() const { return m_tableIndex; }
     void setReadingPreset(bool reading) { m_readingPreset = reading; }
+    // Stored state being restored: the signature as read and the table index it matches.
+    void setSignature(const TimeSignature& signature) { m_signature = signature; }
+    void setTableIndex(int32_t index) { m_tableIndex = index; }
     bool hostPlaying() const { return m_hostPlaying; }
 
 protected:

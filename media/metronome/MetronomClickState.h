@@ -5,7 +5,7 @@
 // Owned by the metronome's audio binding.
 
 #include "engine/ab/AudioBlock.h"
-#include "media/metronome/TempoTap.h"
+#include "dsp/tempo/TempoTap.h"
 
 #include <atomic>
 #include <filesystem>

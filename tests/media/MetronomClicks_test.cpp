@@ -1,7 +1,7 @@
 #include "engine/ab/AudioBlock.h"
 #include "media/metronome/MetronomAudioData.h"
 #include "media/metronome/MetronomClickState.h"
-#include "media/metronome/TempoTap.h"
+#include "dsp/tempo/TempoTap.h"
 #include "media/metronome/TimeSignature.h"
 #include "media/stream/StreamFactory.h"
 #include "media/wave/WaveDecoderStream.h"
@@ -282,18 +282,17 @@ TEST(MetronomTimeSignatures, TableAndMatching)
 TEST(MetronomTempoTap, SeriesOfTaps)
 {
     OVN::DSP::TempoTap tap(20.0);
-    tap.tapAt(0.0);
+    tap.tapAt(0);
     EXPECT_FALSE(tap.hasTempo());
-    EXPECT_EQ(tap.timeoutMs(), 0.0);
-    tap.tapAt(500.0);
-    EXPECT_DOUBLE_EQ(tap.tempoBpm(), 120.0);
-    EXPECT_DOUBLE_EQ(tap.timeoutMs(), 525.0);
-    tap.tapAt(1020.0); // a little late: still the series
+    EXPECT_EQ(tap.averageIntervalMs(), 0.0);
+    tap.tapAt(500);
+    EXPECT_DOUBLE_EQ(60000.0 / tap.averageIntervalMs(), 120.0);
+    tap.tapAt(1020); // a little late: still the series
     EXPECT_EQ(tap.tapCount(), 3);
-    EXPECT_DOUBLE_EQ(tap.tempoBpm(), 60000.0 / 510.0);
-    tap.tapAt(2500.0); // far too late: a new series
+    EXPECT_DOUBLE_EQ(tap.averageIntervalMs(), 510.0);
+    tap.tapAt(2500); // far too late: a new series
     EXPECT_EQ(tap.tapCount(), 1);
-    tap.tapAt(6000.0); // 3.5 s: below 20 BPM, starts over
+    tap.tapAt(6000); // 3.5 s: below 20 BPM, starts over
     EXPECT_EQ(tap.tapCount(), 1);
 }
 
