@@ -2,6 +2,7 @@
 
 #include "engine/parameters/ParameterBase.h"
 #include "engine/persistence/ChunkBlock.h"
+#include "engine/tools/LookupHelpers.h"
 #include "media/metronome/MetronomAU.h"
 #include "platform/Stream.h"
 #include "platform/xml/XmlValues.h"
@@ -13,28 +14,17 @@ namespace OVN::VLTR::COMP {
 
 namespace {
 
-OVN::XML::Node childElement(OVN::XML::Node parent, const char* name)
-{
-    OVN::XML::Node node = parent;
-    if (node.isNull() || !node.toFirstChildElement())
-        return {};
-    do {
-        if (node.hasName(name))
-            return node;
-    } while (node.toNextElement());
-    return {};
-}
-
 std::string unsignedText(uint32_t value)
 {
     return std::to_string(value);
 }
 
+// printf's "%f" text, with a point whatever the host's locale.
 std::string formatted(float value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", double(value));
-    return buffer;
+    std::string text;
+    OVN::XML::assignFloat(text, value);
+    return text;
 }
 
 // A missing attribute counts as 0.
@@ -81,7 +71,8 @@ void Metronom::writePresetPartXml(OVN::XML::Node node)
 
 void Metronom::readPresetPartXml(OVN::XML::Node node)
 {
-    OVN::XML::Node part = childElement(node, kPresetPartElement);
+    OVN::XML::Node part;
+    OVN::GP::XML::findChildElement(kPresetPartElement, node, part);
     if (part.isNull())
         return;
     MetronomAU* au = binding();

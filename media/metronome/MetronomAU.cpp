@@ -6,6 +6,7 @@
 #include "engine/database/SoundDatabase.h"
 #include "engine/parameters/Parameter.h"
 #include "engine/persistence/ChunkBlock.h"
+#include "engine/tools/LookupHelpers.h"
 #include "platform/Stream.h"
 #include "platform/xml/XmlValues.h"
 
@@ -69,28 +70,17 @@ void processMetronome(void* effect, int32_t frames, const SignalRecord& record)
 
 void noControl(void*) {}
 
-OVN::XML::Node childElement(OVN::XML::Node parent, const char* name)
-{
-    OVN::XML::Node node = parent;
-    if (node.isNull() || !node.toFirstChildElement())
-        return {};
-    do {
-        if (node.hasName(name))
-            return node;
-    } while (node.toNextElement());
-    return {};
-}
-
 std::string decimal(int32_t value)
 {
     return std::to_string(value);
 }
 
+// printf's "%f" text, with a point whatever the host's locale.
 std::string formatted(float value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", double(value));
-    return buffer;
+    std::string text;
+    OVN::XML::assignFloat(text, value);
+    return text;
 }
 
 bool existsAsFile(const std::filesystem::path& path)
@@ -259,7 +249,8 @@ void MetronomAU::writeXml(OVN::XML::Node component)
 
 void MetronomAU::readXml(OVN::XML::Node component)
 {
-    OVN::XML::Node state = childElement(component, kStateElement);
+    OVN::XML::Node state;
+    OVN::GP::XML::findChildElement(kStateElement, component, state);
     if (state.isNull())
         return;
     TimeSignature signature = m_effect.signature();

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -435,6 +438,43 @@ TEST(MetronomUnit, PresetPartXmlAppliesTempoAndSignature)
 
 // A global metronome only remembers a preset's tempo and signature; switching the global
 // setting off applies them.
+// A host whose numbers use a decimal comma (the module keeps the host's numeric locale): the
+// stored signatures still read back, with a point.
+TEST(MetronomUnit, StoredMultipleUsesAPointInADecimalCommaLocale)
+{
+    const std::string folder = testing::TempDir() + "metronome-locales";
+    const std::string make = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
+                             "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no locale compiler";
+    setenv("LOCPATH", folder.c_str(), 1);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "decimal-comma locale not available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale under test writes a comma";
+
+    Unit source;
+    source.au()->dsp().applyTimeSignature(tableIndex("7/8 (3+4)"));
+    OVN::XML::Document state;
+    ASSERT_TRUE(state.create("component"));
+    OVN::XML::Node stateRoot;
+    ASSERT_TRUE(state.getRoot(stateRoot));
+    source.au()->writeXml(stateRoot);
+    OVN::XML::Document part;
+    ASSERT_TRUE(part.create("preset-part"));
+    OVN::XML::Node partRoot;
+    ASSERT_TRUE(part.getRoot(partRoot));
+    source.unit->writePresetPartXml(partRoot);
+    const std::string stateText = xmlOf(state, "comma-state.xml");
+    const std::string partText = xmlOf(part, "comma-part.xml");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_NE(stateText.find("multiple=\"2.000000\""), std::string::npos) << stateText;
+    EXPECT_NE(partText.find("multiple=\"2.000000\""), std::string::npos) << partText;
+}
+
 TEST(MetronomUnit, GlobalMetronomeKeepsThePresetForLater)
 {
     Unit source;
