@@ -211,14 +211,7 @@ void ComboAmpCore::applySwitch()
     applyBrilliance(getParameter(kBrilliance) >= 0.5f);
 }
 
-void ComboAmpCore::startFade()
-{
-    m_fadeTarget = 0.0f;
-    if (m_fadeGain != 0.0f) {
-        m_fading = true;
-        m_switchPending = false;
-    }
-}
+void ComboAmpCore::startFade() { m_fade.fadeOut(); }
 
 // Audio thread: a requested change of the selector or the bright switch. Between tremolo and
 // off at zero depth nothing can be heard, so that switch is made at once; any other fades.
@@ -242,15 +235,8 @@ void ComboAmpCore::evaluateSwitch()
 void ComboAmpCore::updateParameters()
 {
     ModulatableDSPCore::updateParameters();
-    if (!m_switchPending)
-        return;
-    m_switchPending = false;
-    if (m_fadeTarget == 0.0f) {
+    if (m_fade.takeSwitch())
         applySwitch();
-        m_fadeTarget = 1.0f;
-        if (m_fadeGain != 1.0f)
-            m_fading = true;
-    }
 }
 
 void ComboAmpCore::resetParameters()
@@ -258,10 +244,7 @@ void ComboAmpCore::resetParameters()
     ModulatableDSPCore::resetParameters();
     m_switchRequest.store(false, std::memory_order_relaxed);
     applySwitch();
-    m_fading = false;
-    m_switchPending = false;
-    m_fadeGain = 1.0f;
-    m_fadeTarget = 1.0f;
+    m_fade.reset();
 }
 
 // ---- rest state ----
@@ -314,11 +297,7 @@ void ComboAmpCore::reset()
 
 bool ComboAmpCore::prepareCore(float rate, float /*factor*/, int32_t /*internalBlock*/)
 {
-    m_fadeThreshold = kFadeThreshold;
-    const float tenRate = 10.0f * rate;
-    m_fadeCoefficient = static_cast<float>(std::exp(kFadeLogRatio / (static_cast<double>(tenRate) / 1000.0)));
-    m_fadeGain = 1.0f;
-    m_fadeTarget = 1.0f;
+    m_fade.prepare(rate);
     computeRestState();
     settleToRestState();
     m_inputHighPass.prepare(rate);
@@ -348,16 +327,7 @@ void ComboAmpCore::processCore(const float* const* inputs, float* const* outputs
     float* out1 = outputs[1];
     for (int32_t i = 0; i < frames; ++i) {
         advanceSmoothing();
-        if (m_fading) {
-            if (std::fabs(m_fadeTarget - m_fadeGain) > m_fadeThreshold) {
-                m_fadeGain = m_fadeCoefficient * m_fadeGain + (1.0f - m_fadeCoefficient) * m_fadeTarget;
-            } else {
-                m_fadeGain = m_fadeTarget;
-                m_fading = false;
-                m_switchPending = true;
-            }
-        }
-        const float g = m_fadeGain;
+        const float g = m_fade.next();
 
         float x = (in0[i] + in1[i]) * kInputScale;
         x = m_inputHighPass.run(m_inputStage.process(x) * kInputStageGain);

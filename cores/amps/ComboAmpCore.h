@@ -12,6 +12,7 @@
 
 #include "cores/filters/SvfPassFilter.h"
 #include "cores/framework/ModulatableDSPCore.h"
+#include "cores/framework/SwitchFade.h"
 #include "cores/networks/GatedModel2x12.h"
 #include "cores/networks/RecurrentModel.h"
 #include "dsp/tempo/LFOHelper.h"
@@ -58,9 +59,6 @@ public:
     static constexpr double kBrightShuntResistor = 500000.0;
     static constexpr double kBrightShuntCapacitor = 1e-8;
     static constexpr double kBrightPotResistor = 500000.0;
-    static constexpr float kFadeThreshold = 0.001f;
-    // ln(1/20): the fade closes the gap to its target by a factor of 20 in 10 ms.
-    static constexpr double kFadeLogRatio = -2.99573227355399;
 
     // Phase-shifting network of the vibrato: four fixed second-order sections in two pairs,
     // crossfaded by a triangle oscillator at 5 to 9 Hz. Audio thread.
@@ -138,11 +136,11 @@ public:
     float outputGain() const { return m_outputGain; }
     int32_t effectMode() const { return m_effectMode.load(std::memory_order_relaxed); }
     bool brillianceActive() const { return m_brillianceActive.load(std::memory_order_relaxed); }
-    float fadeGain() const { return m_fadeGain; }
-    float fadeTarget() const { return m_fadeTarget; }
-    float fadeCoefficient() const { return m_fadeCoefficient; }
-    bool isFading() const { return m_fading; }
-    bool isSwitchPending() const { return m_switchPending; }
+    float fadeGain() const { return m_fade.gain(); }
+    float fadeTarget() const { return m_fade.target(); }
+    float fadeCoefficient() const { return m_fade.coefficient(); }
+    bool isFading() const { return m_fade.isFading(); }
+    bool isSwitchPending() const { return m_fade.isSwitchPending(); }
     float tremoloDryLevel() const { return m_tremoloDry; }
     double brightPole() const { return m_brightPole; }
     double brightZero() const { return m_brightZero; }
@@ -183,12 +181,7 @@ private:
     // A switch asked for while the effect runs, taken by the audio thread.
     std::atomic<bool> m_switchRequest{false};
 
-    float m_fadeCoefficient = 0.0f;
-    float m_fadeGain = 0.0f;
-    float m_fadeTarget = 0.0f;
-    float m_fadeThreshold = 0.0f;
-    bool m_fading = false;
-    bool m_switchPending = false;
+    SwitchFade m_fade;
 
     RecurrentModel1x8 m_inputStage;
     // Conditioned on the tone-cut value.

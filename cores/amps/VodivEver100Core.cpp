@@ -99,11 +99,7 @@ void VodivEver100Core::onChannelChanged()
         takeChannelSelection();
         return;
     }
-    m_fadeTarget = 0.0f;
-    if (m_fadeGain != 0.0f) {
-        m_fading = true;
-        m_switchPending = false;
-    }
+    m_fade.fadeOut();
 }
 
 void VodivEver100Core::onBrightChanged()
@@ -171,25 +167,15 @@ void VodivEver100Core::updateParameters()
     // of its final setting: it takes the final values when the ramp ends.
     if (m_toneSmoother.updateBlock() == ToneSmoother::kFinished)
         applyToneFromSmoother();
-    if (!m_switchPending)
-        return;
-    m_switchPending = false;
-    if (m_fadeTarget == 0.0f) {
+    if (m_fade.takeSwitch())
         takeChannelSelection();
-        m_fadeTarget = 1.0f;
-        if (m_fadeGain != 1.0f)
-            m_fading = true;
-    }
 }
 
 void VodivEver100Core::resetParameters()
 {
     ModulatableDSPCore::resetParameters();
     takeChannelSelection();
-    m_fading = false;
-    m_switchPending = false;
-    m_fadeGain = 1.0f;
-    m_fadeTarget = 1.0f;
+    m_fade.reset();
     for (int lane = 0; lane < 4; ++lane)
         m_toneSmoother.setNow(lane, m_toneSmoother.pending(lane));
     m_toneSmoother.jumpToTargets();
@@ -218,11 +204,7 @@ void VodivEver100Core::reset()
 
 bool VodivEver100Core::prepareCore(float rate, float /*factor*/, int32_t internalBlock)
 {
-    m_fadeThreshold = kFadeThreshold;
-    const float tenRate = 10.0f * rate;
-    m_fadeCoefficient = static_cast<float>(std::exp(kFadeLogRatio / (static_cast<double>(tenRate) / 1000.0)));
-    m_fadeGain = 1.0f;
-    m_fadeTarget = 1.0f;
+    m_fade.prepare(rate);
     m_toneSmoother.setLength(ToneSmoother::lengthInBlocks(kToneRampSeconds, rate, internalBlock), internalBlock);
 
     const float piOverRate = SvfPassFilter::kPi / rate;
@@ -247,14 +229,7 @@ void VodivEver100Core::processCore(const float* const* inputs, float* const* out
     float* out1 = outputs[1];
     for (int32_t i = 0; i < frames; ++i) {
         advanceSmoothing();
-        if (std::fabs(m_fadeTarget - m_fadeGain) > m_fadeThreshold) {
-            m_fadeGain = m_fadeCoefficient * m_fadeGain + (1.0f - m_fadeCoefficient) * m_fadeTarget;
-        } else if (m_fading) {
-            m_fadeGain = m_fadeTarget;
-            m_fading = false;
-            m_switchPending = true;
-        }
-        const float g = m_fadeGain;
+        const float g = m_fade.next();
 
         float x = m_inputHighPass.run((in0[i] + in1[i]) * g * kInputScale);
         if (m_toneSmoother.isRamping()) {

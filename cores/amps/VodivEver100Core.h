@@ -13,6 +13,7 @@
 #include "cores/filters/SvfPassFilter.h"
 #include "cores/filters/SvfShelfFilter.h"
 #include "cores/framework/ModulatableDSPCore.h"
+#include "cores/framework/SwitchFade.h"
 #include "cores/networks/GatedModel2x12.h"
 #include "cores/networks/RecurrentModel.h"
 #include "cores/tonestacks/ToneStackCircuit.h"
@@ -53,8 +54,6 @@ public:
     static constexpr float kCleanOutputGain = 0.47052726f;
     static constexpr float kNormalOutputGain = 1.8f;
     static constexpr float kPowerOutputGain = 0.2326646f;
-    static constexpr float kFadeThreshold = 0.001f;
-    static constexpr double kFadeLogRatio = -2.99573227355399;
     static constexpr float kMinimumOutputLevel = 1.5f;
     static constexpr float kMaximumOutputLevel = 40.0f;
 
@@ -85,8 +84,8 @@ public:
     static float outputLevelFor(double masterPot);
     bool overdriveSelected() const { return m_overdriveSelected; }
     bool crunchSelected() const { return m_crunchSelected; }
-    float fadeGain() const { return m_fadeGain; }
-    bool isFading() const { return m_fading; }
+    float fadeGain() const { return m_fade.gain(); }
+    bool isFading() const { return m_fade.isFading(); }
     float normalChannelGain() const { return m_normalChannelGain; }
     float normalPreampGain() const { return m_normalPreampGain; }
     float overdriveGain() const { return m_overdriveGain; }
@@ -113,12 +112,7 @@ private:
 
     ToneSmoother m_toneSmoother;
 
-    float m_fadeCoefficient = 0.0f;
-    float m_fadeGain = 0.0f;
-    float m_fadeTarget = 0.0f;
-    float m_fadeThreshold = 0.0f;
-    bool m_fading = false;
-    bool m_switchPending = false;
+    SwitchFade m_fade;
 
     GatedModel2x12 m_clean;
     GatedModel2x12 m_crunch;
